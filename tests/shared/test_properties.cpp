@@ -1,0 +1,517 @@
+// Property evaluation under the seven equations of state, checked against published values
+// and against relations of thermodynamics that do not depend on how the code computes them.
+//
+// Reference rows: tests/shared/fixtures/db_reference_rows.tdb (each row names its source).
+#include "shared/QuorelDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <new>
+#include <string>
+
+using namespace quorel;
+
+
+namespace {
+
+const std::string kRows = std::string(QUOREL_TEST_DIR) + "/fixtures/db_reference_rows.tdb";
+
+// Composite Simpson rule with n (even) intervals.
+double Simpson(const std::function<double(double)>& f, double a, double b, int n = 2000) {
+  const double h = (b - a) / n;
+  double s = f(a) + f(b);
+  for (int i = 1; i < n; ++i) s += f(a + i * h) * (i % 2 ? 4 : 2);
+  return s * h / 3;
+}
+
+bool Finite(const PropertyResult& r) {
+  return std::isfinite(r.Z) && std::isfinite(r.Cp) && std::isfinite(r.H) && std::isfinite(r.S) &&
+         std::isfinite(r.G) && std::isfinite(r.Hr) && std::isfinite(r.Sr) && std::isfinite(r.Gr);
+}
+
+class PropertiesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearDatabase();
+    SetGasConstant(DefaultGasConstant);
+    ASSERT_GT(LoadDatabase(kRows), 10) << kRows;
+  }
+  void TearDown() override { ClearDatabase(); }
+
+  static int Row(const char* name, const char* phase) {
+    const int row = FindFirstDataset(name, phase);
+    EXPECT_GT(row, 0) << name << phase;
+    return row;
+  }
+  static PropertyResult Eval(int row, int eos, double P, double T) {
+    PropertyResult r;
+    EvaluateProperties(row, eos, r, P, T);
+    return r;
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Published values
+
+// Rows built from the Shomate coefficients of the NIST Chemistry WebBook (Chase 1998), against
+// the NIST-JANAF Thermochemical Tables (M. W. Chase, 4th ed., J. Phys. Chem. Ref. Data
+// Monograph 9, 1998) at 1000 K and 1 bar: Cp [J/(mol K)], H - H(298.15) [kJ/mol], S [J/(mol K)].
+TEST_F(PropertiesTest, CpHSOfShomateRowsMatchJanafAt1000K) {
+  struct Case {
+    const char* name;
+    double Cp, dH, S;
+  } cases[] = {
+      {"CO2", 54.308, 33.397, 269.299},
+      {"CH4", 71.795, 38.179, 247.549},
+      {"H2O", 41.268, 26.000, 232.738},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int row = Row(c.name, "(g)");
+    const PropertyResult hot = Eval(row, EosIdealGas, 1.0, 1000);
+    const PropertyResult ref = Eval(row, EosIdealGas, 1.0, 298.15);
+    ASSERT_EQ(hot.status, StatusIdeal);
+    EXPECT_NEAR(hot.Cp, c.Cp, 5e-4 * c.Cp);
+    EXPECT_NEAR((hot.H - ref.H) / 1000, c.dH, 5e-4 * c.dH);
+    EXPECT_NEAR(hot.S, c.S, 5e-4 * c.S);
+    EXPECT_DOUBLE_EQ(hot.G, hot.H - 1000 * hot.S);
+  }
+}
+
+// Smith, Van Ness & Abbott, Introduction to Chemical Engineering Thermodynamics, 7th ed.,
+// Example 3.9 and Table 3.1: saturated n-butane at 350 K and 9.4573 bar (Tc 425.1 K, Pc 37.96
+// bar, w 0.200). The book's SRK uses Soave's m(w); this system uses the Graboski-Daubert m(w),
+// which moves Z^v by less than one unit of the last digit given.
+TEST_F(PropertiesTest, ButaneRootsMatchTheTextbook) {
+  struct Case {
+    int eos;
+    double Zv, Zl;
+  } cases[] = {
+      {EosRedlichKwongVle, 0.8305, 0.04331},
+      {EosSoaveRedlichKwong, 0.8191, 0.04153},
+      {EosPengRobinson, 0.8081, 0.03659},
+  };
+  const int gas = Row("C4H10", "(g)"), liquid = Row("C4H10", "(l)");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(EosCaption(c.eos));
+    const PropertyResult v = Eval(gas, c.eos, 9.4573, 350);
+    EXPECT_EQ(v.status, StatusRealGas);
+    EXPECT_NEAR(v.Z, c.Zv, 1e-4);
+    EXPECT_NEAR(EvaluateZ(c.eos, 37.96, 9.4573, 425.1, 350, 0.2), v.Z, 1e-12);
+    const PropertyResult l = Eval(liquid, c.eos, 9.4573, 350);
+    EXPECT_EQ(l.status, StatusRealLiquid);
+    EXPECT_NEAR(l.Z, c.Zl, 1e-5);
+    EXPECT_NEAR(LastLiquidMolarVolume(), l.Z * GasConstant() * 350 / 9.4573e5, 1e-12);
+  }
+  // The book's Redlich-Kwong liquid volume: 133.3 cm3/mol.
+  Eval(liquid, EosRedlichKwongVle, 9.4573, 350);
+  EXPECT_NEAR(LastLiquidMolarVolume() * 1e6, 133.3, 0.1);
+}
+
+// The Gibbs energies of the liquid and gas rows of water cross at the normal boiling point,
+// 373.124 K at 1.01325 bar (IAPWS-95, W. Wagner and A. Pruss, J. Phys. Chem. Ref. Data 31
+// (2002) 387). The gas row extrapolates its 500-1700 K fit, so 1 K is allowed.
+TEST_F(PropertiesTest, WaterLiquidAndGasCrossNearTheBoilingPoint) {
+  const int gas = Row("H2O", "(g)"), liquid = Row("H2O", "(l)");
+  for (int eos : {EosIdealGas, EosGeneralizedRedlichKwong}) {
+    SCOPED_TRACE(eos);
+    auto gap = [&](double T) {
+      return Eval(liquid, eos, 1.01325, T).G - Eval(gas, eos, 1.01325, T).G;
+    };
+    double lo = 340, hi = 400;
+    ASSERT_LT(gap(lo), 0);  // liquid stable below
+    ASSERT_GT(gap(hi), 0);  // gas stable above
+    for (int i = 0; i < 60; ++i) (gap((lo + hi) / 2) < 0 ? lo : hi) = (lo + hi) / 2;
+    EXPECT_NEAR(lo, 373.124, 1.0);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Relations of thermodynamics
+
+// H(T) - H(T0) is the integral of Cp, S(T) - S(T0) the integral of Cp / T.
+TEST_F(PropertiesTest, EnthalpyAndEntropyAreIntegralsOfCp) {
+  for (const char* name : {"CO2", "CH4", "H2O", "Synthetic"}) {
+    const int row = Row(name, "(g)");
+    const double T0 = DatasetTable.Value(row, FieldT0);
+    const PropertyResult ref = Eval(row, EosIdealGas, 1.0, T0);
+    EXPECT_NEAR(ref.H, DatasetTable.Value(row, FieldH0), 1e-9);
+    EXPECT_NEAR(ref.S, DatasetTable.Value(row, FieldS0), 1e-12);
+    for (double T : {350.0, 900.0, 1700.0}) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(T));
+      const auto cp = [&](double t) { return Eval(row, EosIdealGas, 1.0, t).Cp; };
+      const PropertyResult r = Eval(row, EosIdealGas, 1.0, T);
+      const double dH = Simpson(cp, T0, T), dS = Simpson([&](double t) { return cp(t) / t; }, T0, T);
+      EXPECT_NEAR(r.H - ref.H, dH, 1e-7 * std::fabs(dH) + 1e-6);
+      EXPECT_NEAR(r.S - ref.S, dS, 1e-7 * std::fabs(dS) + 1e-9);
+    }
+  }
+}
+
+// For the cubic equations, Gr / RT = integral from 0 to P of (Z - 1) / P dP along the isotherm.
+TEST_F(PropertiesTest, ResidualGibbsEnergyIsTheIntegralOfZ) {
+  struct Case {
+    const char* name;
+    double T, P;
+  } cases[] = {{"CO2", 350, 100}, {"CO2", 600, 300}, {"CO2", 305, 74},  // near the critical point
+               {"C4H10", 350, 9.0}, {"HotGas", 900, 50}};
+  for (int eos : {EosRedlichKwongVle, EosSoaveRedlichKwong, EosPengRobinson}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(EosCaption(eos)) + ", " + c.name + " " + std::to_string(c.T));
+      const int row = Row(c.name, "(g)");
+      const double RT = GasConstant() * c.T;
+      const auto integrand = [&](double p) { return (Eval(row, eos, p, c.T).Z - 1) / p; };
+      const double p0 = 1e-4;
+      const double integral = integrand(p0) * p0 + Simpson(integrand, p0, c.P, 4000);
+      const PropertyResult r = Eval(row, eos, c.P, c.T);
+      ASSERT_EQ(r.status, StatusRealGas);
+      EXPECT_NEAR(r.Gr / RT, integral, 1e-6);
+      EXPECT_NEAR(r.Gr, r.Hr - c.T * r.Sr, 1e-9 * std::fabs(r.Hr) + 1e-9);
+    }
+  }
+}
+
+// Hr = -R T^2 d(Gr/RT)/dT at constant P: checks the temperature slope of alpha, for the vapour
+// and the liquid root.
+TEST_F(PropertiesTest, ResidualEnthalpyIsTheSlopeOfGr) {
+  struct Case {
+    const char* name;
+    const char* phase;
+    double T, P;
+  } cases[] = {{"CO2", "(g)", 350, 50},  {"C4H10", "(g)", 350, 9.0}, {"C4H10", "(l)", 300, 5},
+               {"C4H10", "(l)", 400, 30}, {"HotGas", "(g)", 937.3, 20}, {"HotGas", "(g)", 668.2, 20}};
+  for (int eos : {EosRedlichKwongVle, EosSoaveRedlichKwong, EosPengRobinson}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(EosCaption(eos)) + ", " + c.name + c.phase + " " + std::to_string(c.T));
+      const int row = Row(c.name, c.phase);
+      const double R = GasConstant(), h = 0.01;
+      const auto g = [&](double T) { return Eval(row, eos, c.P, T).Gr / (R * T); };
+      const PropertyResult r = Eval(row, eos, c.P, c.T);
+      ASSERT_GT(r.status, 0);
+      const double slope = -R * c.T * c.T * (g(c.T + h) - g(c.T - h)) / (2 * h);
+      EXPECT_NEAR(r.Hr, slope, 1e-5 * std::fabs(r.Hr) + 1e-2);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Faults that the evaluation must not have
+
+// B1 of the virial correlation vanishes at Tr = 1.052 (CO2 near 320 K). The residuals of
+// types 1 to 3 must stay finite and continuous there. At 1 bar the real-gas enthalpy of CO2
+// near 320 K is about -35 J/mol (P (B - T dB/dT) with B of about -105 cm3/mol).
+TEST_F(PropertiesTest, VirialResidualsStayFiniteWhereB1Vanishes) {
+  const int row = Row("CO2", "(g)");
+  const double Tc = DatasetTable.Value(row, FieldTc);
+  struct Case {
+    double P;
+    double maxStep;  // largest change of Hr between neighbouring points 0.06 K apart
+    double bound;    // |Hr| stays below (the faulty form reached hundreds of kJ/mol)
+  } cases[] = {{1, 0.5, 60}, {20, 10, 2000}, {60, 25, 6000}};
+  for (int eos : {EosVanDerWaals, EosRedlichKwong, EosGeneralizedRedlichKwong}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(EosCaption(eos)) + " P=" + std::to_string(c.P));
+      PropertyResult prev;
+      double largest = 0;
+      for (int i = 0; i <= 150; ++i) {
+        const double T = Tc * (1.04 + 0.0002 * i);
+        const PropertyResult r = Eval(row, eos, c.P, T);
+        ASSERT_EQ(r.status, StatusRealGas) << T;
+        ASSERT_TRUE(Finite(r)) << T;
+        EXPECT_LT(std::fabs(r.Hr), c.bound) << T;
+        if (c.P == 1) {
+          EXPECT_GT(r.Hr, -60) << T;
+          EXPECT_LT(r.Hr, -15) << T;
+        }
+        if (i > 0) {
+          largest = std::max(largest, std::fabs(r.Hr - prev.Hr));
+          EXPECT_LT(std::fabs(r.Gr - prev.Gr), c.maxStep) << T;
+        }
+        prev = r;
+      }
+      EXPECT_LT(largest, c.maxStep);
+    }
+  }
+}
+
+// Away from Tr = 1.052 the guard above must not move the residuals: there they are the
+// generalized virial correlation (Smith, Van Ness & Abbott, 7th ed., eqs. 3.65-3.66 and
+// 6.85-6.88: B0 = 0.083 - 0.422/Tr^1.6, B1 = 0.139 - 0.172/Tr^4.2) with the acentric factor
+// w* for which 1 + (B0 + w* B1) Pr / Tr equals the Z of the chosen equation.
+TEST_F(PropertiesTest, VirialResidualsKeepTheCorrelationAwayFromB1Zero) {
+  struct Case {
+    const char* name;
+    int eos;
+    double T, P;
+  } cases[] = {
+      {"H2O", EosGeneralizedRedlichKwong, 300, 1},  {"H2O", EosGeneralizedRedlichKwong, 250, 5},
+      {"H2O", EosRedlichKwong, 350, 9.4573},        {"CO2", EosGeneralizedRedlichKwong, 350, 9.4573},
+      {"CO2", EosGeneralizedRedlichKwong, 400, 30}, {"C4H10", EosVanDerWaals, 250, 5},
+      {"C4H10", EosVanDerWaals, 350, 9.4573},       {"C4H10", EosGeneralizedRedlichKwong, 500, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(EosCaption(c.eos)) + ", " + c.name + " " + std::to_string(c.T));
+    const int row = Row(c.name, "(g)");
+    const double Tc = DatasetTable.Value(row, FieldTc), Pc = DatasetTable.Value(row, FieldPc);
+    const double w = DatasetTable.Value(row, FieldOmega), R = GasConstant();
+    const PropertyResult r = Eval(row, c.eos, c.P, c.T);
+    ASSERT_EQ(r.status, StatusRealGas);
+    const double Tr = c.T / Tc, Pr = c.P / Pc;
+    const double B0 = 0.083 - 0.422 / std::pow(Tr, 1.6), B1 = 0.139 - 0.172 / std::pow(Tr, 4.2);
+    const double dB0 = 0.675 / std::pow(Tr, 2.6), dB1 = 0.722 / std::pow(Tr, 5.2);
+    ASSERT_GT(std::fabs(B1), 0.03);
+    const double wStar = ((r.Z - 1) * Tr / Pr - B0) / B1;
+    ASSERT_LT(std::fabs(wStar - w), 0.6);  // the effective factor is meaningful here
+    const double Hr = R * Tc * Pr * (B0 - Tr * dB0 + wStar * (B1 - Tr * dB1));
+    const double Sr = -R * Pr * (dB0 + wStar * dB1);
+    EXPECT_NEAR(r.Hr, Hr, 5e-3 * std::fabs(Hr));
+    EXPECT_NEAR(r.Sr, Sr, 5e-3 * std::fabs(Sr));
+  }
+}
+
+// Near its critical temperature, at a low pressure, the cubic has no liquid root: the liquid
+// row is then not evaluated as a liquid (no residuals, no status 2, no liquid volume).
+TEST_F(PropertiesTest, LiquidWithoutCubicRootIsNotEvaluated) {
+  const int liquid = Row("C4H10", "(l)");
+  const double Tc = 425.1, Pc = 37.96, T = 420, P = 1.0, w = 0.2;
+  // Independent check that the Peng-Robinson cubic has one real root here: the polynomial
+  // (Z - 1 - beta)(Z + eps beta)(Z + sigma beta) + q beta (Z - beta) changes sign once above beta.
+  const double Tr = T / Tc, Pr = P / Pc, m = 0.37464 + 1.54226 * w - 0.26992 * w * w;
+  const double alpha = std::pow(1 + m * (1 - std::sqrt(Tr)), 2);
+  const double beta = 0.077796 * Pr / Tr, q = 0.457235 * alpha / (0.077796 * Tr);
+  const double eps = 1 - std::sqrt(2.0), sig = 1 + std::sqrt(2.0);
+  auto F = [&](double z) {
+    return (z - 1 - beta) * (z + eps * beta) * (z + sig * beta) + q * beta * (z - beta);
+  };
+  int changes = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const double z0 = beta + 1e-9 + i * 1e-4, z1 = z0 + 1e-4;
+    if ((F(z0) < 0) != (F(z1) < 0)) ++changes;
+  }
+  ASSERT_EQ(changes, 1);
+
+  for (int eos : {EosRedlichKwongVle, EosSoaveRedlichKwong, EosPengRobinson}) {
+    SCOPED_TRACE(EosCaption(eos));
+    PropertyResult r;
+    EXPECT_FALSE(EvaluateProperties(liquid, eos, r, P, T));
+    EXPECT_EQ(r.status, StatusNoPhase);
+    EXPECT_EQ(r.Hr, 0);
+    EXPECT_EQ(r.Sr, 0);
+    EXPECT_EQ(r.Gr, 0);
+    EXPECT_EQ(r.G, 0);
+    EXPECT_EQ(LastLiquidMolarVolume(), 0);
+    ResidualValues rv;
+    EXPECT_FALSE(CubicResiduals(eos, Pc, P, Tc, T, w, CubicPhase::Liquid, rv));
+    EXPECT_EQ(rv.LiquidVolume, 0);
+  }
+  // The same row where the liquid exists.
+  EXPECT_EQ(Eval(liquid, EosPengRobinson, 20, 350).status, StatusRealLiquid);
+  EXPECT_GT(LastLiquidMolarVolume(), 0);
+}
+
+// SRK and PR: alpha = (1 + m (1 - sqrt Tr))^2 reaches zero at Tr = (1 + 1/m)^2 (Tc 100 K, w 0:
+// 937.3 K for SRK, 668.2 K for PR). The evaluation passes through that point without NaN.
+TEST_F(PropertiesTest, AlphaReachingZeroLeavesNoNaN) {
+  const int row = Row("HotGas", "(g)");
+  for (int eos : {EosSoaveRedlichKwong, EosPengRobinson}) {
+    const double m = eos == EosSoaveRedlichKwong ? 0.48508 : 0.37464;
+    const double Tzero = 100 * std::pow(1 + 1 / m, 2);
+    PropertyResult prev;
+    for (int i = -50; i <= 50; ++i) {
+      const double T = Tzero + 0.1 * i;
+      const PropertyResult r = Eval(row, eos, 20, T);
+      ASSERT_EQ(r.status, StatusRealGas) << T;
+      ASSERT_TRUE(Finite(r)) << T;
+      if (i > -50) {
+        EXPECT_LT(std::fabs(r.Hr - prev.Hr), 1.0) << T;
+      }
+      prev = r;
+    }
+    ResidualValues rv;
+    ASSERT_TRUE(CubicResiduals(eos, 30, 20, 100, Tzero, 0, CubicPhase::Gas, rv));
+    EXPECT_TRUE(std::isfinite(rv.Hr) && std::isfinite(rv.Sr) && std::isfinite(rv.Gr));
+  }
+}
+
+TEST_F(PropertiesTest, UnusableRowsAndArgumentsGiveStatusMinusOne) {
+  const int good = Row("CO2", "(g)");
+  const int badT0 = Row("BadT0", "(g)");
+  struct Case {
+    const char* what;
+    int row, eos;
+    double P, T;
+  } cases[] = {
+      {"T0 = 0", badT0, EosIdealGas, 1, 500},
+      {"row -1", -1, EosIdealGas, 1, 500},
+      {"row = count", DatasetCount(), EosIdealGas, 1, 500},
+      {"P = 0", good, EosIdealGas, 0, 500},
+      {"T = 0", good, EosIdealGas, 1, 0},
+      {"T < 0", good, EosPengRobinson, 1, -5},
+      {"T NaN", good, EosPengRobinson, 1, std::numeric_limits<double>::quiet_NaN()},
+      {"P inf", good, EosPengRobinson, std::numeric_limits<double>::infinity(), 500},
+      {"EosType 7", good, 7, 1, 500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PropertyResult r;
+    r.H = 123;
+    r.Hr = 4;
+    EXPECT_FALSE(EvaluateProperties(c.row, c.eos, r, c.P, c.T));
+    EXPECT_EQ(r.status, StatusBadInput);
+    EXPECT_EQ(r.Cp, 0);
+    EXPECT_EQ(r.H, 0);
+    EXPECT_EQ(r.S, 0);
+    EXPECT_EQ(r.G, 0);
+    EXPECT_EQ(r.Hr, 0);
+    EXPECT_TRUE(Finite(r));
+  }
+}
+
+TEST_F(PropertiesTest, NonFiniteNumbersInTheRowGiveStatusMinusOne) {
+  const int row = Row("CO2", "(g)");
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (int field : {FieldT0, FieldH0, FieldS0, FieldA, FieldC, FieldF, FieldTc, FieldPc}) {
+    for (int eos : {EosIdealGas, EosGeneralizedRedlichKwong, EosPengRobinson}) {
+      SCOPED_TRACE(std::to_string(field) + " / " + std::to_string(eos));
+      const double saved = DatasetTable.Columns[field][row];
+      DatasetTable.Columns[field][row] = nan;
+      PropertyResult r;
+      EXPECT_FALSE(EvaluateProperties(row, eos, r, 1, 500));
+      EXPECT_EQ(r.status, StatusBadInput);
+      EXPECT_TRUE(Finite(r));
+      DatasetTable.Columns[field][row] = saved;
+    }
+  }
+  // A finite coefficient so large that H overflows.
+  DatasetTable.Columns[FieldF][row] = 1e308;
+  PropertyResult r;
+  EXPECT_FALSE(EvaluateProperties(row, EosIdealGas, r, 1, 1000));
+  EXPECT_EQ(r.status, StatusBadInput);
+  EXPECT_TRUE(Finite(r));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Behaviour of the evaluation
+
+TEST_F(PropertiesTest, IdealGasPressureTermAndReferencePoint) {
+  const int row = Row("CO2", "(g)");
+  const PropertyResult p1 = Eval(row, EosIdealGas, 1, 500), p10 = Eval(row, EosIdealGas, 10, 500);
+  EXPECT_EQ(p1.status, StatusIdeal);
+  EXPECT_EQ(p1.Z, 1);
+  EXPECT_EQ(p1.Hr, 0);
+  EXPECT_EQ(p1.Sr, 0);
+  EXPECT_EQ(p1.Gr, 0);
+  EXPECT_NEAR(p1.S - p10.S, 19.144, 5e-4);  // R ln 10
+  EXPECT_DOUBLE_EQ(p1.H, p10.H);
+  const PropertyResult at0 = Eval(row, EosIdealGas, 1, 298.15);
+  EXPECT_DOUBLE_EQ(at0.H, -393520);
+  EXPECT_DOUBLE_EQ(at0.S, 213.79);
+  // A liquid has no pressure term.
+  const int liquid = Row("H2O", "(l)");
+  EXPECT_DOUBLE_EQ(Eval(liquid, EosIdealGas, 1, 350).S, Eval(liquid, EosIdealGas, 10, 350).S);
+}
+
+TEST_F(PropertiesTest, RealGasAddsTheResidualParts) {
+  const int row = Row("CO2", "(g)");
+  for (int eos = EosVanDerWaals; eos < EosTypeCount; ++eos) {
+    SCOPED_TRACE(EosCaption(eos));
+    const PropertyResult ideal = Eval(row, EosIdealGas, 30, 400), real = Eval(row, eos, 30, 400);
+    EXPECT_EQ(real.status, StatusRealGas);
+    EXPECT_LT(real.Z, 1);
+    EXPECT_GT(real.Z, 0.8);
+    EXPECT_LT(real.Hr, 0);
+    EXPECT_DOUBLE_EQ(real.H, ideal.H + real.Hr);
+    EXPECT_DOUBLE_EQ(real.S, ideal.S + real.Sr);
+    EXPECT_NEAR(real.G, ideal.G + real.Gr, 1e-9 * std::fabs(ideal.G));
+    EXPECT_DOUBLE_EQ(real.Cp, ideal.Cp);
+  }
+}
+
+TEST_F(PropertiesTest, MissingAcentricFactorFallsBackToGeneralizedRedlichKwong) {
+  const int row = Row("NoOmega", "(g)");
+  const PropertyResult three = Eval(row, EosGeneralizedRedlichKwong, 30, 400);
+  for (int eos : {EosSoaveRedlichKwong, EosPengRobinson}) {
+    const PropertyResult r = Eval(row, eos, 30, 400);
+    EXPECT_EQ(r.Z, three.Z);
+    EXPECT_EQ(r.H, three.H);
+    EXPECT_EQ(r.S, three.S);
+    EXPECT_EQ(r.Gr, three.Gr);
+  }
+  bool present = true;
+  EXPECT_EQ(LastAcentricFactor(&present), 0);
+  EXPECT_FALSE(present);
+  EXPECT_EQ(LastEvaluatedPhase(), "(g)");
+  // RK for vapour-liquid equilibrium needs no acentric factor and is not replaced.
+  EXPECT_NE(Eval(row, EosRedlichKwongVle, 30, 400).Z, three.Z);
+}
+
+TEST_F(PropertiesTest, CriticalTemperatureLimitsLiquidsAndSolids) {
+  struct Case {
+    const char* name;
+    const char* phase;
+    int eos;
+    double T;
+    int status;
+  } cases[] = {
+      {"LowTc", "(l)", EosIdealGas, 310, StatusNoPhase},
+      {"LowTc", "(l)", EosPengRobinson, 310, StatusNoPhase},
+      {"LowTc", "(l)", EosIdealGas, 290, StatusIdeal},
+      {"LowTc", "(l)", EosGeneralizedRedlichKwong, 290, StatusIdeal},  // no liquid residual
+      {"NoTc", "(l)", EosPengRobinson, 500, StatusIdeal},
+      {"SolidTc", "(s)", EosIdealGas, 310, StatusNoPhase},
+      {"SolidTc", "(s)", EosPengRobinson, 290, StatusIdeal},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.eos) + " " + std::to_string(c.T));
+    PropertyResult r;
+    EXPECT_EQ(EvaluateProperties(Row(c.name, c.phase), c.eos, r, 5, c.T), c.status >= 0);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.Hr, 0);
+    if (c.status < 0) {
+      EXPECT_EQ(r.Cp, 0);
+      EXPECT_EQ(r.G, 0);
+    } else {
+      EXPECT_GT(r.Cp, 0);
+    }
+  }
+}
+
+TEST_F(PropertiesTest, HgFormIgnoresPressureAndResiduals) {
+  const int row = Row("HgForm", "(g)");
+  const double T = 800;
+  const PropertyResult a = Eval(row, EosIdealGas, 1, T), b = Eval(row, EosPengRobinson, 50, T);
+  EXPECT_DOUBLE_EQ(a.H, -100000 + 30 * T + 0.002 * T * T);
+  EXPECT_DOUBLE_EQ(a.Cp, 30 + 2 * 0.002 * T);
+  EXPECT_DOUBLE_EQ(a.G, -50000 - 200 * T - 0.01 * T * T);
+  EXPECT_EQ(a.S, (a.H - a.G) / T);
+  EXPECT_EQ(b.H, a.H);
+  EXPECT_EQ(b.S, a.S);
+  EXPECT_EQ(b.G, a.G);
+}
+
+TEST_F(PropertiesTest, EvaluateZAndCompressibilityFactor) {
+  // CO2 at 400 K and 30 bar.
+  for (int eos = EosVanDerWaals; eos < EosTypeCount; ++eos) {
+    const double z = EvaluateZ(eos, 73.74, 30, 304.12, 400, 0.225);
+    EXPECT_EQ(z, Eval(Row("CO2", "(g)"), eos, 30, 400).Z) << eos;
+  }
+  EXPECT_EQ(EvaluateZ(EosIdealGas, 73.74, 30, 304.12, 400, 0.225), 1);
+  EXPECT_EQ(EvaluateZ(EosPengRobinson, 0, 30, 304.12, 400, 0.225), 1);
+  double Z = 0;
+  EXPECT_FALSE(CompressibilityFactor(EosGeneralizedRedlichKwong, 0, 30, 304.12, 400, Z));
+  EXPECT_EQ(Z, 1);
+  EXPECT_FALSE(CompressibilityFactor(EosPengRobinson, 73.74, 30, 304.12, 400, Z));
+  EXPECT_EQ(Z, 1);
+  // A van der Waals gas of the book's n-butane: Z^v 0.8667 (Smith, Van Ness & Abbott, 7th ed.,
+  // Table 3.1).
+  ASSERT_TRUE(CompressibilityFactor(EosVanDerWaals, 37.96, 9.4573, 425.1, 350, Z));
+  EXPECT_NEAR(Z, 0.8667, 2e-4);
+}
+
+
+}  // namespace
