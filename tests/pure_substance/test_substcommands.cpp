@@ -50,7 +50,7 @@ class SubstCommandsTest : public lunettatest::LunettaFixture {
     W().EditV1->UserSetText(t1);
     W().EditdV->UserSetText(dt);
     W().EditV2->UserSetText(t2);
-    log->sink.Clear();
+    if (log) log->sink.Clear();
     W().ButtonUpdate->Click();
   }
   // A table of 22 rows from a range run, switched to batch mode and emptied.
@@ -71,7 +71,7 @@ class SubstCommandsTest : public lunettatest::LunettaFixture {
   }
   void Update(const std::string& key) {
     W().CbxSubst->UserSetText(key);
-    log->sink.Clear();
+    if (log) log->sink.Clear();
     W().ButtonUpdate->Click();
   }
   ResultCells Results(int row) {
@@ -570,6 +570,39 @@ TEST_F(SubstCommandsTest, RangeEditPopupConvertsCopiesAndPastes) {
   session.clipboard.SetText("\r\n7");
   W().PopMnuPaste->Click();
   EXPECT_EQ(W().EditV1->Text(), "42");
+}
+
+TEST_F(SubstCommandsTest, NotesOfARunLeaveTheMessageWindowHidden) {
+  log.reset();  // the posts go to the message window
+  TAplMsgWnd& messages = *windows->Messages;
+  messages.SetFilter(LevelInfo);
+  auto listed = [&messages](int id) {
+    for (int i = 0; i < messages.LV->Count(); ++i)
+      if (messages.LV->Items(i)->Caption() == "I:" + std::to_string(id)) return true;
+    return false;
+  };
+  // Water boiling under Peng-Robinson gives the estimated acentric factor (998) and the
+  // datasets (636, 664, 698); iron's gas has no critical data (IdealGasFallbackId).
+  EosType = EosPengRobinson;
+  struct Case {
+    const char* key;
+    const char *t1, *t2;
+    int note;
+  } cases[] = {{"H2O(u)", "0", "500", 998}, {"Fe(u)", "1000", "3000", IdealGasFallbackId}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    messages.Hide();
+    Range(c.key, "1", c.t1, "25", c.t2);
+    ASSERT_EQ(W().ErrorState, 0);
+    EXPECT_TRUE(listed(c.note));
+    EXPECT_TRUE(listed(698));
+    EXPECT_FALSE(messages.Visible());
+  }
+  // An error still brings the window up.
+  Range("XY(g)", "1", "0", "25", "500");
+  EXPECT_EQ(W().ErrorState, 2);
+  EXPECT_EQ(messages.LV->Items(0)->Caption(), "E:805");
+  EXPECT_TRUE(messages.Visible());
 }
 
 TEST_F(SubstCommandsTest, StatusBarCopyTakesThePanelUnderThePointer) {
