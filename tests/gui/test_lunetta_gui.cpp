@@ -341,13 +341,16 @@ TEST(LunettaGuiTest, BatchOfTypedStatePointsToTheSpreadsheet) {
     menu->hide();
     QApplication::processEvents();
 
-    // A table to write into, then Table>"Batch Calculation" and the grid's "Clear Table".
+    // A table to write into, then Table>"Batch Calculation": an empty sheet of its rows.
     w.CbxSubst->UserSetText("H2O(u)");
     ASSERT_TRUE(w.ButtonUpdate->UserClick());
+    const int rowsOfTheRun = w.SGT->RowCount();
     ASSERT_TRUE(w.MnuBatchCalculation->UserClick());
     ASSERT_TRUE(w.BatchMode);
-    ASSERT_TRUE(w.PopClearTable->UserClick());
     QApplication::processEvents();
+    EXPECT_EQ(w.SGT->RowCount(), rowsOfTheRun);
+    for (int r = 1; r < w.SGT->RowCount(); ++r)
+      for (int c = 0; c < w.SGT->ColCount(); ++c) ASSERT_EQ(gui::GridCellShownText(w.SGT, c, r), "") << c << ", " << r;
     const std::vector<std::pair<std::string, std::string>> rows = {{"400", "1"}, {"25", "1"}, {"150", "5"}};
     for (size_t i = 0; i < rows.size(); ++i) {
       TypeIntoCell(w.SGT, TableColumnIndex[ColPhase], int(i) + 1, rows[i].first);

@@ -53,13 +53,18 @@ class SubstCommandsTest : public lunettatest::LunettaFixture {
     if (log) log->sink.Clear();
     W().ButtonUpdate->Click();
   }
-  // A table of 22 rows from a range run, switched to batch mode and emptied.
+  // A table of 22 rows from a range run, switched to batch mode: an empty sheet of 22 rows.
   void EmptyBatchSheet() {
     Range("H2O(u)", "1", "0", "25", "500");
     ASSERT_EQ(Grid().RowCount(), 23);
     W().MnuBatchCalculation->Click();
     ASSERT_TRUE(W().BatchMode);
-    W().PopClearTable->Click();
+    ExpectEmptyRows();
+  }
+  // No cell below the header holds anything.
+  void ExpectEmptyRows() {
+    for (int r = 1; r < Grid().RowCount(); ++r)
+      for (int c = 0; c < Grid().ColCount(); ++c) ASSERT_EQ(Grid().Cells(c, r), "") << c << ", " << r;
   }
   // The user types T and P of each row into the grid's editor.
   void TypeRows(const std::vector<StatePoint>& rows) {
@@ -137,7 +142,7 @@ TEST_F(SubstCommandsTest, TheBatchTakesTheUnitsOfTheSubstanceItEvaluates) {
   Range("CO2(g)", "1", "0", "25", "500");
   ASSERT_EQ(W().StBar->PanelText(1), "44.0098");
   W().MnuBatchCalculation->Click();
-  W().PopClearTable->Click();
+  ExpectEmptyRows();
   W().MnuEkJ->Click();
   W().MnuGram->Click();
   W().MnuVolInv->Click();
@@ -245,10 +250,16 @@ TEST_F(SubstCommandsTest, SwitchingBatchModeOnAndOff) {
   EXPECT_TRUE(W().PopN1->Visible());
   EXPECT_EQ(W().ColumnHeader(ColPhase), "T [ C ]");
   EXPECT_EQ(W().ColumnHeader(ColVariable), "P [bar]");
+  // No phase key, temperature or result of the range run stays under the batch's headers; the
+  // rows stay to be typed into, and an Update of the empty sheet finds no state point to refuse.
+  EXPECT_EQ(Grid().RowCount(), 23);
+  ExpectEmptyRows();
+  Update("H2O(u)");
+  EXPECT_FALSE(log->sink.Has(BatchRowRefusedId));
+  ExpectEmptyRows();
 
   // The unit switches and the mode keep the batch headers; the typed temperatures are
   // re-expressed in the new unit.
-  W().PopClearTable->Click();
   TypeRows({{"25", "1"}, {"-273.15", "1"}, {"abc", "2"}});
   W().MnuTempK->Click();
   EXPECT_EQ(W().ColumnHeader(ColPhase), "T [ K ]");
@@ -283,20 +294,28 @@ TEST_F(SubstCommandsTest, SwitchingBatchModeOnAndOff) {
 TEST_F(SubstCommandsTest, SwitchingOnAfterColumnsWereMovedKeepsHeadersOverTheirCells) {
   W().MnuColMove->Click();
   Range("H2O(u)", "1", "0", "25", "500");
-  const std::string cp = W().TableCell(ColCp, 1), v = W().TableCell(ColV, 10);
+  const int last = Grid().RowCount() - 1;
+  ASSERT_EQ(W().TableCell(ColVariable, last), "500");
+  const std::string cp = W().TableCell(ColCp, 1), v = W().TableCell(ColV, last);
+  ASSERT_NE(Trim(v), "");
   Grid().UserMoveColumn(2, 8);  // Cp to the right
   Grid().UserMoveColumn(TableColumnIndex[ColV], 0);  // V to the front
   ASSERT_EQ(Grid().Cells(0, 0).substr(0, 2), "V ");
-  ASSERT_EQ(Grid().Cells(0, 10), v);
+  ASSERT_EQ(Grid().Cells(0, last), v);
   ASSERT_EQ(W().TableCell(ColCp, 1), cp);
   W().MnuBatchCalculation->Click();
   EXPECT_EQ(TableColumnIndex, (std::array<int, SubstanceColumnCount>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   EXPECT_EQ(Grid().Cells(0, 0), "T [ C ]");
   EXPECT_EQ(Grid().Cells(1, 0), "P [bar]");
   EXPECT_EQ(Grid().Cells(2, 0).substr(0, 2), "Cp");
-  EXPECT_EQ(Grid().Cells(2, 1), cp);
   EXPECT_EQ(Grid().Cells(7, 0).substr(0, 2), "V ");
-  EXPECT_EQ(Grid().Cells(7, 10), v);
+  ExpectEmptyRows();
+  // The states of the range's first and last rows, typed into the sheet: their values come
+  // under the headers that name them.
+  TypeRows({{"0", "1"}, {"500", "1"}});
+  Update("H2O(u)");
+  EXPECT_EQ(Grid().Cells(2, 1), cp);
+  EXPECT_EQ(Grid().Cells(7, 2), v);
 }
 
 // ---------------------------------------------------------------------------------------------
