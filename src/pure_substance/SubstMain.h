@@ -330,6 +330,7 @@ class TPSubstWnd : public platform::Form {
   bool PreviousRowExtrapolated = false;  // its dataset was extrapolated to that T
   bool IdealGasFallbackPosted = false;  // this run said that its gas is computed as ideal
   bool BatchMode = false;   // Table>"Batch Calculation" is checked
+  int ShownConstIndex = 0;  // the `CbxTP` item the labels, edits and table were last set for
   int SelectedCellCol = 0;  // the last selected table cell (grid column and row)
   int SelectedCellRow = 1;
   int StatusPanelIndex = 0;  // the status panel last under the pointer
