@@ -198,7 +198,8 @@ void TPSubstWnd::PopMnuConversClick(platform::Component*) {
   const std::string quantity = edit->Tag() == 0 ? CbxTP->Text() : Label1->Caption();
   if (quantity.empty()) return;
   UnitCnvDlg->CelsiusFlag = MnuTempC->Checked();
-  UnitCnvDlg->SetupConversion(quantity[0], edit->Text());
+  // The step of the range is a difference: it converts without the temperature offset.
+  UnitCnvDlg->SetupConversion(quantity[0], edit->Text(), edit == EditdV);
   if (UnitCnvDlg->ShowModal() == platform::mrOk)
     edit->SetText(FloatToShortText(UnitCnvDlg->ConvertedValue()));
 }

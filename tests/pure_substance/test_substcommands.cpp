@@ -591,6 +591,60 @@ TEST_F(SubstCommandsTest, RangeEditPopupConvertsCopiesAndPastes) {
   EXPECT_EQ(W().EditV1->Text(), "42");
 }
 
+TEST_F(SubstCommandsTest, TheStepConvertsByTheUnitsFactorAlone) {
+  // A step of 36 F is 20 K, that is 20 C; a step of 9 R is 5 K; a step of 10 C is 10 K. The
+  // range's ends and the constant temperature are temperatures: 36 F is 2.2222 C, 275.372 K.
+  struct Case {
+    bool celsius;
+    platform::Edit* edit;
+    const char* unit;
+    const char* typed;
+    double expected;
+  };
+  auto V1 = W().EditV1, dV = W().EditdV, V2 = W().EditV2;
+  const Case cases[] = {
+      {true, dV, " F ", "36", 20},        {true, dV, " F ", "18", 10},
+      {true, dV, " R ", "9", 5},          {true, dV, " K ", "10", 10},
+      {false, dV, " F ", "36", 20},       {false, dV, " R ", "9", 5},
+      {false, dV, " C ", "10", 10},       {true, V1, " F ", "36", 20.0 / 9},
+      {true, V2, " R ", "9", 5 - 273.15}, {false, V1, " F ", "36", 2.0 * 10 / 9 + 273.15},
+      {false, V2, " C ", "10", 283.15},
+  };
+  for (bool constantT : {false, true}) {
+    W().CbxTP->UserSelect(constantT ? 1 : 0);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.typed) + c.unit + (c.celsius ? " in C" : " in K") + (c.edit == dV ? " step" : " end") +
+                   (constantT ? ", T constant" : ""));
+      (c.celsius ? W().MnuTempC : W().MnuTempK)->Click();
+      // With the temperature constant the range edits run over the pressure; the constant is
+      // the temperature, and converts as one.
+      platform::Edit* edit = constantT ? W().ETP : c.edit;
+      if (constantT && c.edit == dV) continue;
+      edit->UserSetText(c.typed);
+      edit->ContextPopup(0, 0);
+      session.modal.QueueModal([&c](platform::Form&) {
+        UnitCnvDlg->ComboBox1->UserSelect(UnitCnvDlg->ComboBox1->Items().IndexOf(c.unit));
+        UnitCnvDlg->OKBtn->Click();
+      });
+      W().PopMnuConvers->Click();
+      ASSERT_EQ(UnitCnvDlg->Quantity(), 'T');
+      // The edit shows eight significant digits.
+      EXPECT_NEAR(TextToDouble(edit->Text()), c.expected, 1e-7 * std::max(1.0, std::fabs(c.expected)));
+    }
+  }
+  // A step of the pressure converts as a pressure: 1 atm is 1.01325 bar.
+  W().EditdV->UserSetText("1");
+  W().EditdV->ContextPopup(0, 0);
+  session.modal.QueueModal([](platform::Form&) {
+    UnitCnvDlg->ComboBox1->UserSelect(UnitCnvDlg->ComboBox1->Items().IndexOf("atm"));
+    UnitCnvDlg->OKBtn->Click();
+  });
+  W().PopMnuConvers->Click();
+  EXPECT_EQ(UnitCnvDlg->Quantity(), 'P');
+  EXPECT_EQ(W().EditdV->Text(), "1.01325");
+  EXPECT_TRUE(session.AllUsed());
+}
+
 TEST_F(SubstCommandsTest, NotesOfARunLeaveTheMessageWindowHidden) {
   log.reset();  // the posts go to the message window
   TAplMsgWnd& messages = *windows->Messages;
