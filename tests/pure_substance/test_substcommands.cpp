@@ -390,12 +390,14 @@ TEST_F(SubstCommandsTest, PasteFillsRowsFromTheRememberedCellAndGrowsTheGrid) {
   W().PopPaste->Click();
   EXPECT_EQ(Grid().Rows(1)[0], "75");
 
-  // Ctrl+V pastes at the selection without a chart refresh, Shift+Insert with one.
+  // Ctrl+V is the popup's Paste (from the remembered cell, without a chart refresh),
+  // Shift+Insert pastes at the selection with one.
   std::vector<int> refreshed;
   TableChangedHook = [&refreshed](int a) { refreshed.push_back(a); };
-  Grid().SetSelection({0, 1, 1, 1});
+  ASSERT_TRUE(Grid().UserSelectCell(0, 1));
   session.clipboard.SetText("10\t1\n20\t1");
   EXPECT_EQ(Grid().KeyDown('V', platform::ssCtrl), 0);
+  EXPECT_EQ(Grid().Rows(1)[0], "10");
   EXPECT_EQ(Grid().Rows(2)[0], "20");
   EXPECT_TRUE(refreshed.empty());
   session.clipboard.SetText("30\t4");
@@ -413,6 +415,73 @@ TEST_F(SubstCommandsTest, PasteFillsRowsFromTheRememberedCellAndGrowsTheGrid) {
   Grid().SetSelection({0, 1, 1, 1});
   EXPECT_EQ(Grid().KeyDown('C', platform::ssCtrl), 0);
   EXPECT_EQ(session.clipboard.text, "30\t4");
+}
+
+// What the table's keys and its popup's commands leave: the cells, the selection, the clipboard.
+struct TableState {
+  std::vector<std::vector<std::string>> cells;
+  platform::GridRect selection;
+  std::string clipboard;
+  bool operator==(const TableState&) const = default;
+};
+
+TEST_F(SubstCommandsTest, KeysDoWhatThePopupDoes) {
+  auto state = [this] {
+    TableState t{{}, Grid().Selection(), session.clipboard.text};
+    for (int r = 0; r < Grid().RowCount(); ++r) t.cells.push_back(Grid().Rows(r));
+    return t;
+  };
+  struct Case {
+    int key;
+    platform::MenuItem* item;
+    const char* clipboard;  // put on the clipboard first
+  };
+  const Case cases[] = {
+      {'A', W().PopSelectAll, ""},
+      {'C', W().PopCopy, ""},
+      {'V', W().PopPaste, "25\t1\r\n50\t2\r\n75\t3"},
+      {'V', W().PopPaste, "125"},
+  };
+  // In the batch sheet (Paste offered), then in the range table (Paste not offered).
+  for (bool batch : {true, false}) {
+    if (W().BatchMode) W().MnuBatchCalculation->Click();
+    Range("H2O(u)", "1", "0", "25", "100");
+    if (batch) W().MnuBatchCalculation->Click();
+    ASSERT_EQ(W().BatchMode, batch);
+    ASSERT_EQ(W().PopPaste->Visible(), batch);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(batch ? "batch " : "range ") + char(c.key) + " " + c.clipboard);
+      // The same start each time: a cell clicked, a block selected from it, the clipboard.
+      auto start = [&] {
+        ASSERT_TRUE(Grid().UserSelectCell(1, 2));
+        Grid().UserSelectRange(1, 2, 3, 4);
+        session.clipboard.SetText(c.clipboard);
+      };
+      const TableState before = (start(), state());
+      if (c.item->Visible()) c.item->Click();
+      const TableState byPopup = state();
+      for (int r = 0; r < Grid().RowCount(); ++r)
+        for (int col = 0; col < Grid().ColCount(); ++col) Grid().SetCells(col, r, before.cells[size_t(r)][size_t(col)]);
+      Grid().SetRowCount(int(before.cells.size()));
+      start();
+      EXPECT_EQ(Grid().KeyDown(c.key, platform::ssCtrl), 0);
+      EXPECT_EQ(state(), byPopup);
+    }
+    // After Ctrl+A, Ctrl+C copies the whole grid from its header row on, as the popup does.
+    Grid().KeyDown('A', platform::ssCtrl);
+    Grid().KeyDown('C', platform::ssCtrl);
+    const std::vector<std::string> lines = ClipboardLines();
+    ASSERT_EQ(int(lines.size()), Grid().RowCount());
+    EXPECT_EQ(lines[0].substr(0, batch ? 7 : 5), batch ? "T [ C ]" : "Phase");
+    // A multi-line paste of the batch sheet fills consecutive rows and columns.
+    if (batch) {
+      ASSERT_TRUE(Grid().UserSelectCell(0, 1));
+      session.clipboard.SetText("2\r\n6");
+      Grid().KeyDown('V', platform::ssCtrl);
+      EXPECT_EQ(W().TableCell(ColPhase, 1), "2");
+      EXPECT_EQ(W().TableCell(ColPhase, 2), "6");
+    }
+  }
 }
 
 TEST_F(SubstCommandsTest, CopyGivesHeadingLinesTheHeaderRowAndEveryDataRow) {
