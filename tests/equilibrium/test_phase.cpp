@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "../support/grid_state.h"
 #include "equilibrium/Compounds.h"
 #include "orvanto_support.h"
 
@@ -134,23 +135,11 @@ TEST_F(OrvantoTest, SetAColumnAndUndoTwice) {
   EXPECT_EQ(w.ToolButtonRel->Hint(), "Set all values in the column of \"T(in)\"");
 }
 
-// What the grid's keys and its popup's commands leave: the cells, the selection, the clipboard.
-struct PhaseGridState {
-  std::vector<std::vector<std::string>> cells;
-  platform::GridRect selection;
-  std::string clipboard;
-  bool operator==(const PhaseGridState&) const = default;
-};
-
 TEST_F(OrvantoTest, KeysDoWhatThePopupDoes) {
   TPhaseWnd& w = Phase(1);
   platform::StringGrid& g = Grid(1);
   const std::vector<std::vector<std::string>> rows = {{"N2 (g)", "1"}, {"O2 (g)", "2"}, {"H2 (g)", "3"}};
-  auto state = [&] {
-    PhaseGridState t{{}, g.Selection(), session.clipboard.text};
-    for (int r = 0; r < g.RowCount(); ++r) t.cells.push_back(g.Rows(r));
-    return t;
-  };
+  auto state = [&] { return gridstate::StateOf(g, session.clipboard.text); };
   struct Case {
     int key;
     platform::MenuItem* item;
@@ -173,7 +162,7 @@ TEST_F(OrvantoTest, KeysDoWhatThePopupDoes) {
     };
     start();
     c.item->Click();
-    const PhaseGridState byPopup = state();
+    const gridstate::GridState byPopup = state();
     start();
     EXPECT_EQ(g.KeyDown(c.key, platform::ssCtrl), 0);
     EXPECT_EQ(state(), byPopup);

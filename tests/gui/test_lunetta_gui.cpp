@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../support/qt_keys.h"
 #include "../support/xlsx_reading.h"
 #include "gui/Gui.h"
 #include "gui/ViewBase.h"
@@ -393,13 +394,7 @@ TEST(LunettaGuiTest, BatchOfTypedStatePointsToTheSpreadsheet) {
     // from its header row on, Ctrl+V pastes two lines from the clicked cell, as the popup does.
     auto* table = qobject_cast<QTableView*>(gui::WidgetOf(w.SGT));
     ASSERT_NE(table, nullptr);
-    auto ctrl = [table](int key) {
-      QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
-      QApplication::sendEvent(table, &press);
-      QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier);
-      QApplication::sendEvent(table, &release);
-      QApplication::processEvents();
-    };
+    auto ctrl = [table](int key) { qtkeys::PressCtrl(table, key); };
     ctrl(Qt::Key_A);
     EXPECT_EQ(w.SGT->Selection(), (platform::GridRect{0, 1, w.SGT->ColCount() - 1, w.SGT->RowCount() - 1}));
     ctrl(Qt::Key_C);

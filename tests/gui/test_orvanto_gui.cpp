@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QKeyEvent>
 #include <QMetaObject>
 #include <QTableView>
 #include <QWidget>
@@ -22,6 +21,7 @@
 #include "../equilibrium/chart_probe.h"
 #include "../equilibrium/eqkernel_support.h"
 #include "../equilibrium/eqkernel_thermo.h"
+#include "../support/qt_keys.h"
 #include "equilibrium/CalcVar.h"
 #include "equilibrium/EqKernel.h"
 #include "equilibrium/EqlMain.h"
@@ -147,13 +147,7 @@ TEST(OrvantoGuiTest, MethaneBurnsInGas1AtThreeThousandKelvin) {
     // Ctrl+C copies them, Ctrl+V pastes two lines into consecutive rows, as the popup does.
     auto* table = qobject_cast<QTableView*>(gui::WidgetOf(gas->SGPhase));
     ASSERT_NE(table, nullptr);
-    auto ctrl = [table](int key) {
-      QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
-      QApplication::sendEvent(table, &press);
-      QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier);
-      QApplication::sendEvent(table, &release);
-      QApplication::processEvents();
-    };
+    auto ctrl = [table](int key) { qtkeys::PressCtrl(table, key); };
     ctrl(Qt::Key_A);
     EXPECT_EQ(gas->SGPhase->Selection().Bottom, gas->SGPhase->RowCount() - 1);
     EXPECT_EQ(gas->SGPhase->Selection().Right, gas->SGPhase->ColCount() - 1);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/grid_state.h"
 #include "../support/xlsx_reading.h"
 #include "lunetta_support.h"
 #include "platform/Headless.h"
@@ -109,6 +110,15 @@ class SubstCommandsTest : public lunettatest::LunettaFixture {
     }
   }
   std::vector<std::string> ClipboardLines() const { return SplitTextLines(session.clipboard.text); }
+  // The edit's popup "Convert": the user chooses the source unit and presses OK.
+  void ConvertThroughPopup(platform::Edit* edit, const std::string& unit) {
+    edit->ContextPopup(0, 0);
+    session.modal.QueueModal([unit](platform::Form&) {
+      UnitCnvDlg->ComboBox1->UserSelect(UnitCnvDlg->ComboBox1->Items().IndexOf(unit));
+      UnitCnvDlg->OKBtn->Click();
+    });
+    W().PopMnuConvers->Click();
+  }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -417,20 +427,8 @@ TEST_F(SubstCommandsTest, PasteFillsRowsFromTheRememberedCellAndGrowsTheGrid) {
   EXPECT_EQ(session.clipboard.text, "30\t4");
 }
 
-// What the table's keys and its popup's commands leave: the cells, the selection, the clipboard.
-struct TableState {
-  std::vector<std::vector<std::string>> cells;
-  platform::GridRect selection;
-  std::string clipboard;
-  bool operator==(const TableState&) const = default;
-};
-
 TEST_F(SubstCommandsTest, KeysDoWhatThePopupDoes) {
-  auto state = [this] {
-    TableState t{{}, Grid().Selection(), session.clipboard.text};
-    for (int r = 0; r < Grid().RowCount(); ++r) t.cells.push_back(Grid().Rows(r));
-    return t;
-  };
+  auto state = [this] { return gridstate::StateOf(Grid(), session.clipboard.text); };
   struct Case {
     int key;
     platform::MenuItem* item;
@@ -457,9 +455,9 @@ TEST_F(SubstCommandsTest, KeysDoWhatThePopupDoes) {
         Grid().UserSelectRange(1, 2, 3, 4);
         session.clipboard.SetText(c.clipboard);
       };
-      const TableState before = (start(), state());
+      const gridstate::GridState before = (start(), state());
       if (c.item->Visible()) c.item->Click();
-      const TableState byPopup = state();
+      const gridstate::GridState byPopup = state();
       for (int r = 0; r < Grid().RowCount(); ++r)
         for (int col = 0; col < Grid().ColCount(); ++col) Grid().SetCells(col, r, before.cells[size_t(r)][size_t(col)]);
       Grid().SetRowCount(int(before.cells.size()));
@@ -617,22 +615,12 @@ TEST_F(SubstCommandsTest, FontAndColourThroughTheSettingsWindowsDialogs) {
 TEST_F(SubstCommandsTest, RangeEditPopupConvertsCopiesAndPastes) {
   // The constant in the pressure-constant mode is a pressure: 1 atm is 1.01325 bar.
   W().ETP->UserSetText("1");
-  W().ETP->ContextPopup(0, 0);
-  session.modal.QueueModal([](platform::Form&) {
-    UnitCnvDlg->ComboBox1->UserSelect(UnitCnvDlg->ComboBox1->Items().IndexOf("atm"));
-    UnitCnvDlg->OKBtn->Click();
-  });
-  W().PopMnuConvers->Click();
+  ConvertThroughPopup(W().ETP, "atm");
   EXPECT_EQ(UnitCnvDlg->Quantity(), 'P');
   EXPECT_EQ(W().ETP->Text(), "1.01325");
   // A range edit runs over the temperature, shown in [ C ]: 212 F is 100 C.
   W().EditV2->UserSetText("212");
-  W().EditV2->ContextPopup(0, 0);
-  session.modal.QueueModal([](platform::Form&) {
-    UnitCnvDlg->ComboBox1->UserSelect(UnitCnvDlg->ComboBox1->Items().IndexOf(" F "));
-    UnitCnvDlg->OKBtn->Click();
-  });
-  W().PopMnuConvers->Click();
+  ConvertThroughPopup(W().EditV2, " F ");
   EXPECT_EQ(UnitCnvDlg->Quantity(), 'T');
   EXPECT_TRUE(UnitCnvDlg->CelsiusFlag);
   EXPECT_NEAR(TextToDouble(W().EditV2->Text()), 100, 1e-9);
@@ -690,12 +678,7 @@ TEST_F(SubstCommandsTest, TheStepConvertsByTheUnitsFactorAlone) {
       platform::Edit* edit = constantT ? W().ETP : c.edit;
       if (constantT && c.edit == dV) continue;
       edit->UserSetText(c.typed);
-      edit->ContextPopup(0, 0);
-      session.modal.QueueModal([&c](platform::Form&) {
-        UnitCnvDlg->ComboBox1->UserSelect(UnitCnvDlg->ComboBox1->Items().IndexOf(c.unit));
-        UnitCnvDlg->OKBtn->Click();
-      });
-      W().PopMnuConvers->Click();
+      ConvertThroughPopup(edit, c.unit);
       ASSERT_EQ(UnitCnvDlg->Quantity(), 'T');
       // The edit shows eight significant digits.
       EXPECT_NEAR(TextToDouble(edit->Text()), c.expected, 1e-7 * std::max(1.0, std::fabs(c.expected)));
@@ -703,12 +686,7 @@ TEST_F(SubstCommandsTest, TheStepConvertsByTheUnitsFactorAlone) {
   }
   // A step of the pressure converts as a pressure: 1 atm is 1.01325 bar.
   W().EditdV->UserSetText("1");
-  W().EditdV->ContextPopup(0, 0);
-  session.modal.QueueModal([](platform::Form&) {
-    UnitCnvDlg->ComboBox1->UserSelect(UnitCnvDlg->ComboBox1->Items().IndexOf("atm"));
-    UnitCnvDlg->OKBtn->Click();
-  });
-  W().PopMnuConvers->Click();
+  ConvertThroughPopup(W().EditdV, "atm");
   EXPECT_EQ(UnitCnvDlg->Quantity(), 'P');
   EXPECT_EQ(W().EditdV->Text(), "1.01325");
   EXPECT_TRUE(session.AllUsed());
