@@ -306,6 +306,15 @@ TPhaseWnd::TPhaseWnd(Component* owner) : Form(owner, "GasWnd1") {
   SGPhase->OnSetEditText = [this](Component*, int c, int r, const std::string& t) { GridSetEditText(c, r, t); };
   SGPhase->OnMouseDown = [this](Component*, MouseButton b, ShiftState s, int x, int y) { GridMouseDown(b, s, x, y); };
   SGPhase->OnKeyDown = [this](Component*, int& key, ShiftState shift) {
+    // Ctrl+A, Ctrl+C and Ctrl+V are the popup's "Select all", "Copy" and "Paste".
+    const GridKeyCommand command = GridKeyCommandOf(key, shift);
+    if (command != GridKeyCommand::None) {
+      if (command == GridKeyCommand::SelectAll) SelectAllClick();
+      else if (command == GridKeyCommand::Copy) CopyClick();
+      else PasteClick();
+      key = 0;
+      return;
+    }
     if ((shift & ssAlt) != 0) {
       Toolkit().GridKeyDown(*SGPhase, key, shift);
       return;
@@ -671,15 +680,15 @@ void TPhaseWnd::CopyClick() {
 void TPhaseWnd::PasteClick() {
   GridToolkit& t = Toolkit();
   if (!t.PasteClipboardText()) return;
-  std::string text = Trim(t.MemoLine(0));
-  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }),
-             text.end());
-  text = Trim(text);
   int col = SGPhase->Col();
   if (SGPhase->FixedCols() > 0) col = std::max(col, 1);
   const int row = std::max(SGPhase->Row(), 1);
-  SGPhase->SetCells(col, row, text);
+  // From the current cell: each line of the clipboard fills the next row, its TAB-separated
+  // fields the next columns. A paste adds no substance rows: what lies beyond the grid stays out.
+  for (int i = 0; i < t.MemoLineCount() && row + i < SGPhase->RowCount(); ++i)
+    TabLineToGridRow(col, row + i, t.MemoLine(i), *SGPhase);
   MarkPhaseEdited();
+  RefreshSums({1, 2, 3});
 }
 
 void TPhaseWnd::InsertFromClipboard() {

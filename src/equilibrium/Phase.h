@@ -220,6 +220,8 @@ class TPhaseWnd : public platform::Form {
   void AddRowClick();
   void EditManualClick();
   void CopyClick();
+  // The clipboard's lines into the rows from the current cell on, their TAB-separated fields
+  // into the columns from it on (column 0 only without a fixed column, never the header).
   void PasteClick();
   void CutClick();
   void ClearClick();

@@ -77,8 +77,12 @@ class MenuItemView : public MenuHolder {
     auto* it = static_cast<MenuItem*>(comp_);
     SyncGuard guard(*this);
     action_->setSeparator(it->IsLine());
-    QString text = ToQt(it->Caption());
-    if (it->GetShortCut()) text += "\t" + ToQt(ShortCutToText(it->GetShortCut()));
+    // A separator is a line only: some styles draw a separator's text as a section title.
+    QString text;
+    if (!it->IsLine()) {
+      text = ToQt(it->Caption());
+      if (it->GetShortCut()) text += "\t" + ToQt(ShortCutToText(it->GetShortCut()));
+    }
     action_->setText(text);
     action_->setVisible(it->Visible());
     action_->setEnabled(it->Enabled());

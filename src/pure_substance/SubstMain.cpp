@@ -1124,6 +1124,9 @@ void TPSubstWnd::SaveHistory(const std::string& key) {
 }
 
 void TPSubstWnd::CbxTPChange(platform::Component* sender) {
+  // The user chose the running variable that is chosen already: nothing changes.
+  if (sender && CbxTP->ItemIndex() == ShownConstIndex) return;
+  ShownConstIndex = CbxTP->ItemIndex();
   const bool celsius = MnuTempC->Checked();
   UnitText = celsius ? " [C]" : " [K]";
   TemperatureOffset = celsius ? 273.15 : 0;

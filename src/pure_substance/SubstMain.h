@@ -330,6 +330,7 @@ class TPSubstWnd : public platform::Form {
   bool PreviousRowExtrapolated = false;  // its dataset was extrapolated to that T
   bool IdealGasFallbackPosted = false;  // this run said that its gas is computed as ideal
   bool BatchMode = false;   // Table>"Batch Calculation" is checked
+  int ShownConstIndex = 0;  // the `CbxTP` item the labels, edits and table were last set for
   int SelectedCellCol = 0;  // the last selected table cell (grid column and row)
   int SelectedCellRow = 1;
   int StatusPanelIndex = 0;  // the status panel last under the pointer
@@ -416,7 +417,8 @@ class TPSubstWnd : public platform::Form {
   void SGTSelectCell(platform::Component* sender, int col, int row, bool& canSelect);
   // The user dragged a column: TableColumnIndex follows the headers.
   void SGTColumnMoved(platform::Component* sender, int from, int to);
-  // Shift+Insert and Ctrl+V paste; every other key goes to the record table's grid keys.
+  // Shift+Insert pastes; Ctrl+A, Ctrl+C and Ctrl+V (in batch mode) are the popup's "Select
+  // All", "Copy" and "Paste"; every other key goes to the record table's grid keys.
   void SGTKeyDown(platform::Component* sender, int& key, platform::ShiftState shift);
   // Enter runs the Update run; Ctrl+Delete empties the history after a question.
   void CbxSubstKeyDown(platform::Component* sender, int& key, platform::ShiftState shift);

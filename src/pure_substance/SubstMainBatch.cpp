@@ -28,10 +28,13 @@ void TPSubstWnd::MnuBatchCalculationClick(platform::Component* sender) {
   using namespace platform;
   if (sender) MnuBatchCalculation->SetChecked(!MnuBatchCalculation->Checked());
   const bool switchedOff = BatchMode && !MnuBatchCalculation->Checked();
+  const bool switchedOn = !BatchMode && MnuBatchCalculation->Checked();
   BatchMode = MnuBatchCalculation->Checked();
   // Off, the first two columns are phase and T or P again: no state point of the batch and no
-  // result of it stays under those headers.
+  // result of it stays under those headers. On, they are T and P: no phase key, no running
+  // variable and no result of the range run stays under them; the rows stay to be typed into.
   if (switchedOff) EmptyTable();
+  if (switchedOn) ClearGridRange(0, 1, *SGT);
   if (BatchMode) {
     SGT->SetOptions(SGT->Options() | goEditing);
     // The headers go where T and P stand now; then every column, cells with it, goes back to

@@ -417,8 +417,8 @@ void RefreshChartFromTable(int arg) {
       const int c = a.column[static_cast<std::size_t>(e)];
       const int n = a.seriesNumber[static_cast<std::size_t>(e)];
       if (c == 0) {
-        // Column 0 stands for 1/T (in K) or 1/P of the row.
-        double x = ChartValueOfCell(grid.Cells(1, r));
+        // Column 0 stands for 1/T (in K) or 1/P of the row, wherever that column stands.
+        double x = ChartValueOfCell(w.TableCell(ColVariable, r));
         if (kelvinOffset) x += 273.15;
         chart.AddChartValue(n, std::isnan(x) ? NoChartValue : x > 0 ? 1 / x : 0);
       } else if (c > 0 && c < grid.ColCount()) {

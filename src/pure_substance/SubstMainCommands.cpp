@@ -102,14 +102,23 @@ void TPSubstWnd::SGTSelectCell(platform::Component*, int col, int row, bool&) {
 void TPSubstWnd::SGTKeyDown(platform::Component* sender, int& key, platform::ShiftState shift) {
   using namespace platform;
   const ShiftState mods = shift & (ssShift | ssCtrl | ssAlt);
-  const bool shiftInsert = key == Key::Insert && mods == ssShift;
-  const bool ctrlV = (key == 'V' || key == 'v') && mods == ssCtrl;
-  if (shiftInsert || ctrlV) {
+  if (key == Key::Insert && mods == ssShift) {
     const GridRect s = SGT->Selection();
     PasteIntoTable(s.Left, s.Top, true);
-    if (shiftInsert && TableChangedHook) TableChangedHook(0);
+    if (TableChangedHook) TableChangedHook(0);
     key = 0;
     return;
+  }
+  // Ctrl+A, Ctrl+C and Ctrl+V are the popup's "Select All", "Copy" and "Paste"; Paste where the
+  // popup offers it (in batch mode; the range table holds what the run computed).
+  switch (GridKeyCommandOf(key, shift)) {
+    case GridKeyCommand::SelectAll: MnuSelelectAllClick(PopSelectAll); key = 0; return;
+    case GridKeyCommand::Copy: MnuCopyClick(PopCopy); key = 0; return;
+    case GridKeyCommand::Paste:
+      if (PopPaste->Visible()) PopPasteClick(PopPaste);
+      key = 0;
+      return;
+    case GridKeyCommand::None: break;
   }
   if (TablOprtWnd) TablOprtWnd->SGTKeyDown(sender ? sender : SGT, key, shift);
 }
@@ -198,7 +207,8 @@ void TPSubstWnd::PopMnuConversClick(platform::Component*) {
   const std::string quantity = edit->Tag() == 0 ? CbxTP->Text() : Label1->Caption();
   if (quantity.empty()) return;
   UnitCnvDlg->CelsiusFlag = MnuTempC->Checked();
-  UnitCnvDlg->SetupConversion(quantity[0], edit->Text());
+  // The step of the range is a difference: it converts without the temperature offset.
+  UnitCnvDlg->SetupConversion(quantity[0], edit->Text(), edit == EditdV);
   if (UnitCnvDlg->ShowModal() == platform::mrOk)
     edit->SetText(FloatToShortText(UnitCnvDlg->ConvertedValue()));
 }

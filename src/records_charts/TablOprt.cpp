@@ -568,6 +568,18 @@ void TTablOprtWnd::ToggleToolbars() {
 void TTablOprtWnd::SGTKeyDown(Component* sender, int& key, ShiftState shift) {
   auto* grid = dynamic_cast<StringGrid*>(sender);
   if (!grid) grid = SGT;
+  // Ctrl+A is the popup's "Select all"; Ctrl+V its "Paste" while the popup offers it.
+  const GridKeyCommand command = GridKeyCommandOf(key, shift);
+  if (command == GridKeyCommand::SelectAll) {
+    SelectAll(*grid);
+    key = 0;
+    return;
+  }
+  if (command == GridKeyCommand::Paste && grid == SGT && Paste1->Visible()) {
+    PasteData();
+    key = 0;
+    return;
+  }
   if (Toolkit.GridKeyDown(*grid, key, shift)) return;
   const bool alt = (shift & ssAlt) != 0 && (shift & ssCtrl) == 0;
   if (alt && key == Key::Insert) {

@@ -25,6 +25,10 @@ constexpr int kEventMargin = 24;
 
 std::string EntryCaption(bool error, int id) { return (error ? "E:" : "I:") + std::to_string(id); }
 
+// Errors and critical messages (levels 0 to 3) bring the window to the front, whichever way
+// they are posted; notes (4 and 6) are only listed.
+bool RaisesWindow(int level) { return level <= 3; }
+
 // One 16 x 16 icon for each image index 0..6: a disc in the level's colour; the marked
 // variants (1, 3, 5) carry a white centre in a dark ring.
 std::shared_ptr<Picture> LevelIcon(int index) {
@@ -170,13 +174,13 @@ void TAplMsgWnd::PostAt(int level, int id, std::string_view text,
                         std::chrono::system_clock::time_point when) {
   if (level > filter_) return;
   AddEntry(level, EntryCaption(level <= 3, id), text, TimeUpwards() || LV->Count() == 0, when);
-  if (level < 3) ShowInFront();
+  if (RaisesWindow(level)) ShowInFront();
 }
 
 void TAplMsgWnd::PostAlwaysAt(int level, int id, std::string_view text,
                               std::chrono::system_clock::time_point when) {
   AddEntry(level, EntryCaption(false, id), text, true, when);
-  if (level < LevelInfo) ShowInFront();
+  if (RaisesWindow(level)) ShowInFront();
 }
 
 void TAplMsgWnd::PostUniqueAt(int level, int id, std::string_view text,

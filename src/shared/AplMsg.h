@@ -25,10 +25,11 @@ namespace quorel {
 // Levels: lower is more serious.
 enum MessageLevel : int { LevelError = 0, LevelCritical = 2, LevelImportant = 4, LevelInfo = 6 };
 
-// Adds an entry when level <= the filter; "E:<id>" for level <= 3, else "I:<id>";
-// level < 3 shows the log window and brings it to the front.
+// Adds an entry when level <= the filter; "E:<id>" for level <= 3, else "I:<id>".
+// Whichever way a message is posted, levels 0 to 3 (errors, critical) show the log window and
+// bring it to the front; notes (levels 4 and 6) are listed without raising it.
 void PostLogMessage(int level, int id, std::string_view text);
-// Ignores the filter, always appends at the end, caption "I:<id>"; level < 6 shows the window.
+// Ignores the filter, always appends at the end, caption "I:<id>".
 void PostLogMessageAlways(int level, int id, std::string_view text);
 // As PostLogMessage, but nothing happens when an entry with the same caption and text exists.
 void PostLogMessageUnique(int level, int id, std::string_view text);

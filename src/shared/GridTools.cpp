@@ -612,6 +612,17 @@ void GridToolkit::CopyGridSelection(const StringGrid& grid) {
   CopyMemoToClipboard();
 }
 
+GridKeyCommand GridKeyCommandOf(int key, platform::ShiftState shift) {
+  if ((shift & (platform::ssCtrl | platform::ssAlt | platform::ssShift)) != platform::ssCtrl)
+    return GridKeyCommand::None;
+  switch (key) {
+    case 'A': case 'a': return GridKeyCommand::SelectAll;
+    case 'C': case 'c': return GridKeyCommand::Copy;
+    case 'V': case 'v': return GridKeyCommand::Paste;
+    default: return GridKeyCommand::None;
+  }
+}
+
 bool GridToolkit::GridKeyDown(StringGrid& grid, int& key, platform::ShiftState shift) {
   using platform::Key::Down;
   using platform::Key::Left;

@@ -78,6 +78,11 @@ bool LoadGridFromSection(platform::StringGrid& grid, const std::string& section)
 // grid section in a settings file).
 void AppendGridRows(std::vector<std::string>& lines, const platform::StringGrid& grid);
 
+// The keys of a grid that stand for commands of its popup menu: Ctrl+A "Select all", Ctrl+C
+// "Copy", Ctrl+V "Paste" (each window runs its own popup command for them).
+enum class GridKeyCommand { None, SelectAll, Copy, Paste };
+GridKeyCommand GridKeyCommandOf(int key, platform::ShiftState shift);
+
 // Splits one TAB line into the cells of a row from column col; each cell is trimmed
 // (codes 0..32); cells beyond the column count are dropped.
 void TabLineToGridRow(int col, int row, std::string_view line, platform::StringGrid& grid);

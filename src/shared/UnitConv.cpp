@@ -113,6 +113,15 @@ bool ConvertUnitValue(char quantity, std::string_view sourceUnit, std::string_vi
   }
 }
 
+bool ConvertUnitStep(char quantity, std::string_view sourceUnit, std::string_view targetUnit,
+                     bool celsius, double x, double& result) {
+  if (quantity != 'T') return ConvertUnitValue(quantity, sourceUnit, targetUnit, celsius, x, result);
+  // A degree Fahrenheit and a degree Rankine are 5/9 K; a degree Celsius is one kelvin.
+  const std::string unit = Trim(sourceUnit);
+  result = unit == "F" || unit == "R" ? x * 5.0 / 9.0 : x;
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TUnitCnvDlg::TUnitCnvDlg() : platform::Form(nullptr, "UnitCnvDlg") {
@@ -166,8 +175,9 @@ TUnitCnvDlg::~TUnitCnvDlg() {
   if (UnitCnvDlg == this) UnitCnvDlg = nullptr;
 }
 
-void TUnitCnvDlg::SetupConversion(char quantity, std::string_view valueText) {
+void TUnitCnvDlg::SetupConversion(char quantity, std::string_view valueText, bool step) {
   quantity_ = quantity;
+  step_ = step;
   Edit3->SetText("");
   Edit4->SetText(valueText);
   const ConversionUnits units = UnitsOfQuantity(quantity, CelsiusFlag);
@@ -195,8 +205,8 @@ bool TUnitCnvDlg::Convert() {
   }
   status_ = -1;
   double result = x;
-  if (!ConvertUnitValue(quantity_, ComboBox1->Text(), ComboBox2->Text(), CelsiusFlag, x,
-                        result)) {
+  const auto convert = step_ ? ConvertUnitStep : ConvertUnitValue;
+  if (!convert(quantity_, ComboBox1->Text(), ComboBox2->Text(), CelsiusFlag, x, result)) {
     value_ = 0;
     platform::MessageBox("Conversion is not possible", "Conversion",
                          platform::mbOk | platform::mbIconInformation);

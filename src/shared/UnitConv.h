@@ -34,6 +34,12 @@ ConversionUnits UnitsOfQuantity(char quantity, bool celsius);
 bool ConvertUnitValue(char quantity, std::string_view sourceUnit, std::string_view targetUnit,
                       bool celsius, double x, double& result);
 
+// Converts a step (a difference of two values) from the source unit into the target unit: by
+// the unit's factor alone, so a temperature step has no offset (36 F -> 20 K or 20 C, 9 R -> 5,
+// 10 C -> 10 K). The other quantities convert as values do. False for a letter outside the table.
+bool ConvertUnitStep(char quantity, std::string_view sourceUnit, std::string_view targetUnit,
+                     bool celsius, double x, double& result);
+
 class TUnitCnvDlg : public platform::Form {
  public:
   TUnitCnvDlg();
@@ -54,8 +60,9 @@ class TUnitCnvDlg : public platform::Form {
   bool CelsiusFlag = false;
 
   // Empties Edit3, puts the value text into Edit4, fills the caption and both unit lists for
-  // the quantity letter and selects their first items; the status becomes 0.
-  void SetupConversion(char quantity, std::string_view valueText);
+  // the quantity letter and selects their first items; the status becomes 0. With `step` the
+  // value is a step of a range and converts by ConvertUnitStep.
+  void SetupConversion(char quantity, std::string_view valueText, bool step = false);
   // Converts Edit4 by the chosen units. An unreadable value shows "Irregular value", a letter
   // outside the table "Conversion is not possible"; both return false and leave the converted
   // flag false.
@@ -76,6 +83,7 @@ class TUnitCnvDlg : public platform::Form {
 
  private:
   char quantity_ = 0;
+  bool step_ = false;
   double value_ = 0;
   bool converted_ = false;
   int status_ = 0;

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "../support/grid_state.h"
 #include "equilibrium/Compounds.h"
 #include "orvanto_support.h"
 
@@ -132,6 +133,62 @@ TEST_F(OrvantoTest, SetAColumnAndUndoTwice) {
   w.PopupMenuDefData1->Items(4)->Click();  // "Temp. (in)"
   EXPECT_EQ(w.LabelRel->Caption(), "Temp. (in)");
   EXPECT_EQ(w.ToolButtonRel->Hint(), "Set all values in the column of \"T(in)\"");
+}
+
+TEST_F(OrvantoTest, KeysDoWhatThePopupDoes) {
+  TPhaseWnd& w = Phase(1);
+  platform::StringGrid& g = Grid(1);
+  const std::vector<std::vector<std::string>> rows = {{"N2 (g)", "1"}, {"O2 (g)", "2"}, {"H2 (g)", "3"}};
+  auto state = [&] { return gridstate::StateOf(g, session.clipboard.text); };
+  struct Case {
+    int key;
+    platform::MenuItem* item;
+    const char* clipboard;
+  };
+  const Case cases[] = {
+      {'A', w.PopSelectAll, ""},
+      {'C', w.PopCopy, ""},
+      {'V', w.PopPaste, "2\r\n6"},
+      {'V', w.PopPaste, "4\t0.5\r\n5\t0.25\r\n7\t0\r\n8\t1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, char(c.key)) + " " + c.clipboard);
+    // The same start each time: the rows, a cell clicked, a block selected from it.
+    auto start = [&] {
+      Fill(1, rows);
+      ASSERT_TRUE(g.UserSelectCell(1, 2));
+      g.UserSelectRange(1, 2, 2, 3);
+      session.clipboard.SetText(c.clipboard);
+    };
+    start();
+    c.item->Click();
+    const gridstate::GridState byPopup = state();
+    start();
+    EXPECT_EQ(g.KeyDown(c.key, platform::ssCtrl), 0);
+    EXPECT_EQ(state(), byPopup);
+  }
+  // Select all takes every cell below the header; Copy then gives every row.
+  Fill(1, rows);
+  g.KeyDown('A', platform::ssCtrl);
+  g.KeyDown('C', platform::ssCtrl);
+  EXPECT_EQ(session.clipboard.text.substr(0, 9), "N2 (g)\t1\t");
+  // "2" and "6" on two lines fill two rows from the current cell; several fields fill the
+  // columns beside it; lines beyond the last substance add no row.
+  Fill(1, rows);
+  ASSERT_TRUE(g.UserSelectCell(1, 1));
+  session.clipboard.SetText("2\r\n6");
+  w.PopPaste->Click();
+  EXPECT_EQ(g.Cols(1), (std::vector<std::string>{"in", "2", "6", "3"}));
+  ASSERT_TRUE(g.UserSelectCell(1, 2));
+  session.clipboard.SetText("4\t0.5\r\n5\t0.25\r\n7\t0");
+  w.PopPaste->Click();
+  EXPECT_EQ(g.RowCount(), 4);
+  EXPECT_EQ(g.Rows(2)[1], "4");
+  EXPECT_EQ(g.Rows(2)[2], "0.5");
+  EXPECT_EQ(g.Rows(3)[1], "5");
+  EXPECT_EQ(g.Rows(3)[2], "0.25");
+  EXPECT_EQ(g.Rows(3)[0], "H2 (g)");
+  EXPECT_EQ(w.StBar->PanelText(1), "S(in)=11");
 }
 
 TEST_F(OrvantoTest, CtrlRChecksTheRelation) {

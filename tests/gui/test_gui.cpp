@@ -242,6 +242,46 @@ TEST(GuiTest, MessageLogKeysMenuAndCopyThroughQt) {
   EXPECT_FALSE(wnd.Visible());
 }
 
+// A "-" item is a separator line: its action carries no text, which some styles would draw as
+// a section title in the line.
+TEST(GuiTest, SeparatorsAreLinesWithoutText) {
+  quorel::TakeEarlyLogMessages();
+  quorel::TAplMsgWnd wnd;
+  MainMenu* bar = Make<MainMenu>(&wnd, "MainMenu1");
+  MenuItem* file = bar->Add("MnuFile", "&File");
+  file->Add("MnuOpen", "&Open");
+  MenuItem* line = file->AddSeparator("N1");
+  line->SetShortCut(ShortCut('X', ssCtrl));
+  file->Add("MnuExit", "E&xit");
+  wnd.SetMenu(bar);
+  gui::Show(&wnd);
+  Settle();
+  int separators = 0;
+  QStringList items;
+  for (QAction* a : gui::WidgetOf(&wnd)->findChildren<QAction*>()) {
+    if (a->isSeparator()) {
+      ++separators;
+      EXPECT_TRUE(a->text().isEmpty()) << a->text().toStdString();
+    } else {
+      items << a->text();
+    }
+  }
+  // The popup's two and the main menu's one.
+  EXPECT_EQ(separators, 3);
+  EXPECT_TRUE(items.contains("&Open") && items.contains("E&xit") && items.contains("Copy Message"))
+      << items.join(", ").toStdString();
+  // A line that becomes an item again shows its caption.
+  line->SetCaption("Close");
+  separators = 0;
+  items.clear();
+  for (QAction* a : gui::WidgetOf(&wnd)->findChildren<QAction*>()) {
+    separators += a->isSeparator();
+    if (!a->isSeparator()) items << a->text();
+  }
+  EXPECT_EQ(separators, 2);
+  EXPECT_TRUE(items.contains("Close\tCtrl+X")) << items.join(", ").toStdString();
+}
+
 TEST(GuiTest, ClickOnTheQtButtonFiresTheComponentsEvent) {
   SampleForm form;
   int clicks = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../support/qt_keys.h"
 #include "../support/xlsx_reading.h"
 #include "gui/Gui.h"
 #include "gui/ViewBase.h"
@@ -341,13 +343,16 @@ TEST(LunettaGuiTest, BatchOfTypedStatePointsToTheSpreadsheet) {
     menu->hide();
     QApplication::processEvents();
 
-    // A table to write into, then Table>"Batch Calculation" and the grid's "Clear Table".
+    // A table to write into, then Table>"Batch Calculation": an empty sheet of its rows.
     w.CbxSubst->UserSetText("H2O(u)");
     ASSERT_TRUE(w.ButtonUpdate->UserClick());
+    const int rowsOfTheRun = w.SGT->RowCount();
     ASSERT_TRUE(w.MnuBatchCalculation->UserClick());
     ASSERT_TRUE(w.BatchMode);
-    ASSERT_TRUE(w.PopClearTable->UserClick());
     QApplication::processEvents();
+    EXPECT_EQ(w.SGT->RowCount(), rowsOfTheRun);
+    for (int r = 1; r < w.SGT->RowCount(); ++r)
+      for (int c = 0; c < w.SGT->ColCount(); ++c) ASSERT_EQ(gui::GridCellShownText(w.SGT, c, r), "") << c << ", " << r;
     const std::vector<std::pair<std::string, std::string>> rows = {{"400", "1"}, {"25", "1"}, {"150", "5"}};
     for (size_t i = 0; i < rows.size(); ++i) {
       TypeIntoCell(w.SGT, TableColumnIndex[ColPhase], int(i) + 1, rows[i].first);
@@ -384,6 +389,27 @@ TEST(LunettaGuiTest, BatchOfTypedStatePointsToTheSpreadsheet) {
 
     ASSERT_TRUE(gui::GrabToPng(windows.Frame.get(), picture));
     EXPECT_GT(fs::file_size(picture), 2000u);
+
+    // The keys on the Qt table reach the sheet: Ctrl+A selects all of it, Ctrl+C copies it
+    // from its header row on, Ctrl+V pastes two lines from the clicked cell, as the popup does.
+    auto* table = qobject_cast<QTableView*>(gui::WidgetOf(w.SGT));
+    ASSERT_NE(table, nullptr);
+    auto ctrl = [table](int key) { qtkeys::PressCtrl(table, key); };
+    ctrl(Qt::Key_A);
+    EXPECT_EQ(w.SGT->Selection(), (platform::GridRect{0, 1, w.SGT->ColCount() - 1, w.SGT->RowCount() - 1}));
+    ctrl(Qt::Key_C);
+    const QStringList copied = QGuiApplication::clipboard()->text().split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(copied.size(), w.SGT->RowCount());
+    EXPECT_TRUE(copied[0].startsWith("T [ C ]\tP [bar]\tCp")) << copied[0].toStdString();
+    EXPECT_TRUE(copied[1].startsWith("400\t1\t")) << copied[1].toStdString();
+    QGuiApplication::clipboard()->setText("2\t1\r\n6\t1");
+    table->setCurrentIndex(table->model()->index(4 - w.SGT->FixedRows(), 0));
+    ASSERT_EQ(w.SelectedCellRow, 4);
+    ctrl(Qt::Key_V);
+    EXPECT_EQ(w.TableCell(ColPhase, 4), "2");
+    EXPECT_EQ(w.TableCell(ColVariable, 4), "1");
+    EXPECT_EQ(w.TableCell(ColPhase, 5), "6");
+    EXPECT_EQ(w.TableCell(ColVariable, 5), "1");
 
     // Each batch row is the row of a range run at its state.
     std::vector<std::vector<std::string>> batch;

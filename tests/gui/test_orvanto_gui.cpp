@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMetaObject>
+#include <QTableView>
 #include <QWidget>
 
 #include <cmath>
@@ -19,6 +21,7 @@
 #include "../equilibrium/chart_probe.h"
 #include "../equilibrium/eqkernel_support.h"
 #include "../equilibrium/eqkernel_thermo.h"
+#include "../support/qt_keys.h"
 #include "equilibrium/CalcVar.h"
 #include "equilibrium/EqKernel.h"
 #include "equilibrium/EqlMain.h"
@@ -139,6 +142,26 @@ TEST(OrvantoGuiTest, MethaneBurnsInGas1AtThreeThousandKelvin) {
 
     ASSERT_TRUE(gui::GrabToPng(&m, picture));
     EXPECT_GT(fs::file_size(picture), 5000u);
+
+    // The keys on the Qt table of Gas1 reach the grid: Ctrl+A selects every substance row,
+    // Ctrl+C copies them, Ctrl+V pastes two lines into consecutive rows, as the popup does.
+    auto* table = qobject_cast<QTableView*>(gui::WidgetOf(gas->SGPhase));
+    ASSERT_NE(table, nullptr);
+    auto ctrl = [table](int key) { qtkeys::PressCtrl(table, key); };
+    ctrl(Qt::Key_A);
+    EXPECT_EQ(gas->SGPhase->Selection().Bottom, gas->SGPhase->RowCount() - 1);
+    EXPECT_EQ(gas->SGPhase->Selection().Right, gas->SGPhase->ColCount() - 1);
+    ctrl(Qt::Key_C);
+    const QStringList copied = QGuiApplication::clipboard()->text().split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(copied.size(), gas->SGPhase->RowCount() - 1);
+    EXPECT_TRUE(copied[0].startsWith("CH4 (g)\t1\t")) << copied[0].toStdString();
+    QGuiApplication::clipboard()->setText("2\r\n6");
+    table->setCurrentIndex(table->model()->index(3 - gas->SGPhase->FixedRows(), ColIn - gas->SGPhase->FixedCols()));
+    ASSERT_EQ(gas->SGPhase->Row(), 3);
+    ctrl(Qt::Key_V);
+    EXPECT_EQ(gas->SGPhase->Cells(ColIn, 3), "2");
+    EXPECT_EQ(gas->SGPhase->Cells(ColIn, 4), "6");
+    EXPECT_EQ(gas->SGPhase->Cells(ColIn, 5), "");
     m.MnuSaveByExit->SetChecked(false);
     gui::UnbindAll();
   }

@@ -646,6 +646,16 @@ TEST_F(SubstChartTest, TableModeFeedsEveryRowButTheChangeRows) {
     EXPECT_DOUBLE_EQ(Chart().Points.columns[0][i], 1 / T);
     EXPECT_EQ(Chart().Points.columns[1][i], Cell(ColCp, rows[i]));
   }
+  // Column 0 is 1/T of the row wherever the temperature column stands.
+  W().SGT->SetOptions(W().SGT->Options() | platform::goColMoving);
+  W().SGT->UserMoveColumn(TableColumnIndex[ColVariable], 9);
+  ASSERT_EQ(TableColumnIndex[ColVariable], 9);
+  RefreshChartFromTable(0);
+  ASSERT_EQ(Chart().Points.count, int(rows.size()));
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    EXPECT_DOUBLE_EQ(Chart().Points.columns[0][i], 1 / (Cell(ColVariable, rows[i]) + 273.15));
+  W().SGT->UserMoveColumn(9, 1);
+  ASSERT_EQ(TableColumnIndex[ColVariable], 1);
   // A temperature of 0 K in the table gives X = 0; an empty running variable no point.
   W().MnuTempK->SetChecked(true);
   W().MnuTempC->SetChecked(false);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/grid_state.h"
 #include "../support/xlsx_reading.h"
 #include "lunetta_support.h"
 #include "platform/Headless.h"
@@ -50,16 +51,21 @@ class SubstCommandsTest : public lunettatest::LunettaFixture {
     W().EditV1->UserSetText(t1);
     W().EditdV->UserSetText(dt);
     W().EditV2->UserSetText(t2);
-    log->sink.Clear();
+    if (log) log->sink.Clear();
     W().ButtonUpdate->Click();
   }
-  // A table of 22 rows from a range run, switched to batch mode and emptied.
+  // A table of 22 rows from a range run, switched to batch mode: an empty sheet of 22 rows.
   void EmptyBatchSheet() {
     Range("H2O(u)", "1", "0", "25", "500");
     ASSERT_EQ(Grid().RowCount(), 23);
     W().MnuBatchCalculation->Click();
     ASSERT_TRUE(W().BatchMode);
-    W().PopClearTable->Click();
+    ExpectEmptyRows();
+  }
+  // No cell below the header holds anything.
+  void ExpectEmptyRows() {
+    for (int r = 1; r < Grid().RowCount(); ++r)
+      for (int c = 0; c < Grid().ColCount(); ++c) ASSERT_EQ(Grid().Cells(c, r), "") << c << ", " << r;
   }
   // The user types T and P of each row into the grid's editor.
   void TypeRows(const std::vector<StatePoint>& rows) {
@@ -71,7 +77,7 @@ class SubstCommandsTest : public lunettatest::LunettaFixture {
   }
   void Update(const std::string& key) {
     W().CbxSubst->UserSetText(key);
-    log->sink.Clear();
+    if (log) log->sink.Clear();
     W().ButtonUpdate->Click();
   }
   ResultCells Results(int row) {
@@ -104,6 +110,15 @@ class SubstCommandsTest : public lunettatest::LunettaFixture {
     }
   }
   std::vector<std::string> ClipboardLines() const { return SplitTextLines(session.clipboard.text); }
+  // The edit's popup "Convert": the user chooses the source unit and presses OK.
+  void ConvertThroughPopup(platform::Edit* edit, const std::string& unit) {
+    edit->ContextPopup(0, 0);
+    session.modal.QueueModal([unit](platform::Form&) {
+      UnitCnvDlg->ComboBox1->UserSelect(UnitCnvDlg->ComboBox1->Items().IndexOf(unit));
+      UnitCnvDlg->OKBtn->Click();
+    });
+    W().PopMnuConvers->Click();
+  }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -137,7 +152,7 @@ TEST_F(SubstCommandsTest, TheBatchTakesTheUnitsOfTheSubstanceItEvaluates) {
   Range("CO2(g)", "1", "0", "25", "500");
   ASSERT_EQ(W().StBar->PanelText(1), "44.0098");
   W().MnuBatchCalculation->Click();
-  W().PopClearTable->Click();
+  ExpectEmptyRows();
   W().MnuEkJ->Click();
   W().MnuGram->Click();
   W().MnuVolInv->Click();
@@ -245,10 +260,16 @@ TEST_F(SubstCommandsTest, SwitchingBatchModeOnAndOff) {
   EXPECT_TRUE(W().PopN1->Visible());
   EXPECT_EQ(W().ColumnHeader(ColPhase), "T [ C ]");
   EXPECT_EQ(W().ColumnHeader(ColVariable), "P [bar]");
+  // No phase key, temperature or result of the range run stays under the batch's headers; the
+  // rows stay to be typed into, and an Update of the empty sheet finds no state point to refuse.
+  EXPECT_EQ(Grid().RowCount(), 23);
+  ExpectEmptyRows();
+  Update("H2O(u)");
+  EXPECT_FALSE(log->sink.Has(BatchRowRefusedId));
+  ExpectEmptyRows();
 
   // The unit switches and the mode keep the batch headers; the typed temperatures are
   // re-expressed in the new unit.
-  W().PopClearTable->Click();
   TypeRows({{"25", "1"}, {"-273.15", "1"}, {"abc", "2"}});
   W().MnuTempK->Click();
   EXPECT_EQ(W().ColumnHeader(ColPhase), "T [ K ]");
@@ -283,20 +304,28 @@ TEST_F(SubstCommandsTest, SwitchingBatchModeOnAndOff) {
 TEST_F(SubstCommandsTest, SwitchingOnAfterColumnsWereMovedKeepsHeadersOverTheirCells) {
   W().MnuColMove->Click();
   Range("H2O(u)", "1", "0", "25", "500");
-  const std::string cp = W().TableCell(ColCp, 1), v = W().TableCell(ColV, 10);
+  const int last = Grid().RowCount() - 1;
+  ASSERT_EQ(W().TableCell(ColVariable, last), "500");
+  const std::string cp = W().TableCell(ColCp, 1), v = W().TableCell(ColV, last);
+  ASSERT_NE(Trim(v), "");
   Grid().UserMoveColumn(2, 8);  // Cp to the right
   Grid().UserMoveColumn(TableColumnIndex[ColV], 0);  // V to the front
   ASSERT_EQ(Grid().Cells(0, 0).substr(0, 2), "V ");
-  ASSERT_EQ(Grid().Cells(0, 10), v);
+  ASSERT_EQ(Grid().Cells(0, last), v);
   ASSERT_EQ(W().TableCell(ColCp, 1), cp);
   W().MnuBatchCalculation->Click();
   EXPECT_EQ(TableColumnIndex, (std::array<int, SubstanceColumnCount>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   EXPECT_EQ(Grid().Cells(0, 0), "T [ C ]");
   EXPECT_EQ(Grid().Cells(1, 0), "P [bar]");
   EXPECT_EQ(Grid().Cells(2, 0).substr(0, 2), "Cp");
-  EXPECT_EQ(Grid().Cells(2, 1), cp);
   EXPECT_EQ(Grid().Cells(7, 0).substr(0, 2), "V ");
-  EXPECT_EQ(Grid().Cells(7, 10), v);
+  ExpectEmptyRows();
+  // The states of the range's first and last rows, typed into the sheet: their values come
+  // under the headers that name them.
+  TypeRows({{"0", "1"}, {"500", "1"}});
+  Update("H2O(u)");
+  EXPECT_EQ(Grid().Cells(2, 1), cp);
+  EXPECT_EQ(Grid().Cells(7, 2), v);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -371,12 +400,14 @@ TEST_F(SubstCommandsTest, PasteFillsRowsFromTheRememberedCellAndGrowsTheGrid) {
   W().PopPaste->Click();
   EXPECT_EQ(Grid().Rows(1)[0], "75");
 
-  // Ctrl+V pastes at the selection without a chart refresh, Shift+Insert with one.
+  // Ctrl+V is the popup's Paste (from the remembered cell, without a chart refresh),
+  // Shift+Insert pastes at the selection with one.
   std::vector<int> refreshed;
   TableChangedHook = [&refreshed](int a) { refreshed.push_back(a); };
-  Grid().SetSelection({0, 1, 1, 1});
+  ASSERT_TRUE(Grid().UserSelectCell(0, 1));
   session.clipboard.SetText("10\t1\n20\t1");
   EXPECT_EQ(Grid().KeyDown('V', platform::ssCtrl), 0);
+  EXPECT_EQ(Grid().Rows(1)[0], "10");
   EXPECT_EQ(Grid().Rows(2)[0], "20");
   EXPECT_TRUE(refreshed.empty());
   session.clipboard.SetText("30\t4");
@@ -394,6 +425,61 @@ TEST_F(SubstCommandsTest, PasteFillsRowsFromTheRememberedCellAndGrowsTheGrid) {
   Grid().SetSelection({0, 1, 1, 1});
   EXPECT_EQ(Grid().KeyDown('C', platform::ssCtrl), 0);
   EXPECT_EQ(session.clipboard.text, "30\t4");
+}
+
+TEST_F(SubstCommandsTest, KeysDoWhatThePopupDoes) {
+  auto state = [this] { return gridstate::StateOf(Grid(), session.clipboard.text); };
+  struct Case {
+    int key;
+    platform::MenuItem* item;
+    const char* clipboard;  // put on the clipboard first
+  };
+  const Case cases[] = {
+      {'A', W().PopSelectAll, ""},
+      {'C', W().PopCopy, ""},
+      {'V', W().PopPaste, "25\t1\r\n50\t2\r\n75\t3"},
+      {'V', W().PopPaste, "125"},
+  };
+  // In the batch sheet (Paste offered), then in the range table (Paste not offered).
+  for (bool batch : {true, false}) {
+    if (W().BatchMode) W().MnuBatchCalculation->Click();
+    Range("H2O(u)", "1", "0", "25", "100");
+    if (batch) W().MnuBatchCalculation->Click();
+    ASSERT_EQ(W().BatchMode, batch);
+    ASSERT_EQ(W().PopPaste->Visible(), batch);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(batch ? "batch " : "range ") + char(c.key) + " " + c.clipboard);
+      // The same start each time: a cell clicked, a block selected from it, the clipboard.
+      auto start = [&] {
+        ASSERT_TRUE(Grid().UserSelectCell(1, 2));
+        Grid().UserSelectRange(1, 2, 3, 4);
+        session.clipboard.SetText(c.clipboard);
+      };
+      const gridstate::GridState before = (start(), state());
+      if (c.item->Visible()) c.item->Click();
+      const gridstate::GridState byPopup = state();
+      for (int r = 0; r < Grid().RowCount(); ++r)
+        for (int col = 0; col < Grid().ColCount(); ++col) Grid().SetCells(col, r, before.cells[size_t(r)][size_t(col)]);
+      Grid().SetRowCount(int(before.cells.size()));
+      start();
+      EXPECT_EQ(Grid().KeyDown(c.key, platform::ssCtrl), 0);
+      EXPECT_EQ(state(), byPopup);
+    }
+    // After Ctrl+A, Ctrl+C copies the whole grid from its header row on, as the popup does.
+    Grid().KeyDown('A', platform::ssCtrl);
+    Grid().KeyDown('C', platform::ssCtrl);
+    const std::vector<std::string> lines = ClipboardLines();
+    ASSERT_EQ(int(lines.size()), Grid().RowCount());
+    EXPECT_EQ(lines[0].substr(0, batch ? 7 : 5), batch ? "T [ C ]" : "Phase");
+    // A multi-line paste of the batch sheet fills consecutive rows and columns.
+    if (batch) {
+      ASSERT_TRUE(Grid().UserSelectCell(0, 1));
+      session.clipboard.SetText("2\r\n6");
+      Grid().KeyDown('V', platform::ssCtrl);
+      EXPECT_EQ(W().TableCell(ColPhase, 1), "2");
+      EXPECT_EQ(W().TableCell(ColPhase, 2), "6");
+    }
+  }
 }
 
 TEST_F(SubstCommandsTest, CopyGivesHeadingLinesTheHeaderRowAndEveryDataRow) {
@@ -529,22 +615,12 @@ TEST_F(SubstCommandsTest, FontAndColourThroughTheSettingsWindowsDialogs) {
 TEST_F(SubstCommandsTest, RangeEditPopupConvertsCopiesAndPastes) {
   // The constant in the pressure-constant mode is a pressure: 1 atm is 1.01325 bar.
   W().ETP->UserSetText("1");
-  W().ETP->ContextPopup(0, 0);
-  session.modal.QueueModal([](platform::Form&) {
-    UnitCnvDlg->ComboBox1->UserSelect(UnitCnvDlg->ComboBox1->Items().IndexOf("atm"));
-    UnitCnvDlg->OKBtn->Click();
-  });
-  W().PopMnuConvers->Click();
+  ConvertThroughPopup(W().ETP, "atm");
   EXPECT_EQ(UnitCnvDlg->Quantity(), 'P');
   EXPECT_EQ(W().ETP->Text(), "1.01325");
   // A range edit runs over the temperature, shown in [ C ]: 212 F is 100 C.
   W().EditV2->UserSetText("212");
-  W().EditV2->ContextPopup(0, 0);
-  session.modal.QueueModal([](platform::Form&) {
-    UnitCnvDlg->ComboBox1->UserSelect(UnitCnvDlg->ComboBox1->Items().IndexOf(" F "));
-    UnitCnvDlg->OKBtn->Click();
-  });
-  W().PopMnuConvers->Click();
+  ConvertThroughPopup(W().EditV2, " F ");
   EXPECT_EQ(UnitCnvDlg->Quantity(), 'T');
   EXPECT_TRUE(UnitCnvDlg->CelsiusFlag);
   EXPECT_NEAR(TextToDouble(W().EditV2->Text()), 100, 1e-9);
@@ -570,6 +646,83 @@ TEST_F(SubstCommandsTest, RangeEditPopupConvertsCopiesAndPastes) {
   session.clipboard.SetText("\r\n7");
   W().PopMnuPaste->Click();
   EXPECT_EQ(W().EditV1->Text(), "42");
+}
+
+TEST_F(SubstCommandsTest, TheStepConvertsByTheUnitsFactorAlone) {
+  // A step of 36 F is 20 K, that is 20 C; a step of 9 R is 5 K; a step of 10 C is 10 K. The
+  // range's ends and the constant temperature are temperatures: 36 F is 2.2222 C, 275.372 K.
+  struct Case {
+    bool celsius;
+    platform::Edit* edit;
+    const char* unit;
+    const char* typed;
+    double expected;
+  };
+  auto V1 = W().EditV1, dV = W().EditdV, V2 = W().EditV2;
+  const Case cases[] = {
+      {true, dV, " F ", "36", 20},        {true, dV, " F ", "18", 10},
+      {true, dV, " R ", "9", 5},          {true, dV, " K ", "10", 10},
+      {false, dV, " F ", "36", 20},       {false, dV, " R ", "9", 5},
+      {false, dV, " C ", "10", 10},       {true, V1, " F ", "36", 20.0 / 9},
+      {true, V2, " R ", "9", 5 - 273.15}, {false, V1, " F ", "36", 2.0 * 10 / 9 + 273.15},
+      {false, V2, " C ", "10", 283.15},
+  };
+  for (bool constantT : {false, true}) {
+    W().CbxTP->UserSelect(constantT ? 1 : 0);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.typed) + c.unit + (c.celsius ? " in C" : " in K") + (c.edit == dV ? " step" : " end") +
+                   (constantT ? ", T constant" : ""));
+      (c.celsius ? W().MnuTempC : W().MnuTempK)->Click();
+      // With the temperature constant the range edits run over the pressure; the constant is
+      // the temperature, and converts as one.
+      platform::Edit* edit = constantT ? W().ETP : c.edit;
+      if (constantT && c.edit == dV) continue;
+      edit->UserSetText(c.typed);
+      ConvertThroughPopup(edit, c.unit);
+      ASSERT_EQ(UnitCnvDlg->Quantity(), 'T');
+      // The edit shows eight significant digits.
+      EXPECT_NEAR(TextToDouble(edit->Text()), c.expected, 1e-7 * std::max(1.0, std::fabs(c.expected)));
+    }
+  }
+  // A step of the pressure converts as a pressure: 1 atm is 1.01325 bar.
+  W().EditdV->UserSetText("1");
+  ConvertThroughPopup(W().EditdV, "atm");
+  EXPECT_EQ(UnitCnvDlg->Quantity(), 'P');
+  EXPECT_EQ(W().EditdV->Text(), "1.01325");
+  EXPECT_TRUE(session.AllUsed());
+}
+
+TEST_F(SubstCommandsTest, NotesOfARunLeaveTheMessageWindowHidden) {
+  log.reset();  // the posts go to the message window
+  TAplMsgWnd& messages = *windows->Messages;
+  messages.SetFilter(LevelInfo);
+  auto listed = [&messages](int id) {
+    for (int i = 0; i < messages.LV->Count(); ++i)
+      if (messages.LV->Items(i)->Caption() == "I:" + std::to_string(id)) return true;
+    return false;
+  };
+  // Water boiling under Peng-Robinson gives the estimated acentric factor (998) and the
+  // datasets (636, 664, 698); iron's gas has no critical data (IdealGasFallbackId).
+  EosType = EosPengRobinson;
+  struct Case {
+    const char* key;
+    const char *t1, *t2;
+    int note;
+  } cases[] = {{"H2O(u)", "0", "500", 998}, {"Fe(u)", "1000", "3000", IdealGasFallbackId}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    messages.Hide();
+    Range(c.key, "1", c.t1, "25", c.t2);
+    ASSERT_EQ(W().ErrorState, 0);
+    EXPECT_TRUE(listed(c.note));
+    EXPECT_TRUE(listed(698));
+    EXPECT_FALSE(messages.Visible());
+  }
+  // An error still brings the window up.
+  Range("XY(g)", "1", "0", "25", "500");
+  EXPECT_EQ(W().ErrorState, 2);
+  EXPECT_EQ(messages.LV->Items(0)->Caption(), "E:805");
+  EXPECT_TRUE(messages.Visible());
 }
 
 TEST_F(SubstCommandsTest, StatusBarCopyTakesThePanelUnderThePointer) {

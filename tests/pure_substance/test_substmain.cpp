@@ -673,6 +673,34 @@ TEST_F(SubstWindowTest, SwitchingTheModeRefillsTheEditsFromTheStoredRange) {
   EXPECT_EQ(w->ColumnHeader(ColVariable), "T  [C]");
 }
 
+TEST_F(SubstWindowTest, ChoosingTheChosenRunningVariableChangesNothing) {
+  Load(kArgon);
+  for (int index : {1, 0}) {
+    SCOPED_TRACE(index);
+    if (w->CbxTP->ItemIndex() != index) w->CbxTP->UserSelect(index);
+    const std::string constant = index == 1 ? "450" : "3";
+    Run("Ar(g)", constant, index == 1 ? "1" : "300", index == 1 ? "0.5" : "50", index == 1 ? "3" : "500");
+    ASSERT_EQ(w->ErrorState, 0);
+    const std::vector<std::string> variable = Column(ColVariable), cp = Column(ColCp);
+    ASSERT_EQ(variable.size(), 5u);
+    const std::string header = w->ColumnHeader(ColVariable), label = w->Label1->Caption();
+    w->CbxTP->UserSelect(index);
+    EXPECT_EQ(w->CbxTP->ItemIndex(), index);
+    EXPECT_EQ(w->ETP->Text(), constant);
+    EXPECT_EQ(w->EditV1->Text(), index == 1 ? "1" : "300");
+    EXPECT_EQ(w->EditdV->Text(), index == 1 ? "0.5" : "50");
+    EXPECT_EQ(w->EditV2->Text(), index == 1 ? "3" : "500");
+    EXPECT_EQ(Column(ColVariable), variable);
+    EXPECT_EQ(Column(ColCp), cp);
+    EXPECT_EQ(w->ColumnHeader(ColVariable), header);
+    EXPECT_EQ(w->Label1->Caption(), label);
+  }
+  // The other choice still switches: the table of the other variable goes.
+  w->CbxTP->UserSelect(1);
+  EXPECT_EQ(DataRows(), 1);
+  EXPECT_EQ(Cell(ColVariable, 1), "");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Units
 

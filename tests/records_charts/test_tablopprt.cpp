@@ -555,6 +555,15 @@ TEST_F(RecordTable, SelectAllSelectsEveryCell) {
   SGT().SetSelection({1, 1, 1, 1});
   Popup(w->SelectAll1);
   EXPECT_EQ(SGT().Selection(), (GridRect{0, 1, 3, 4}));
+  // Ctrl+A is the popup's "Select all"; Ctrl+C then copies what the popup's "Copy" copies.
+  Popup(w->Copy1);
+  const std::string copied = session.clipboard.text;
+  SGT().SetSelection({1, 1, 1, 1});
+  session.clipboard.Clear();
+  EXPECT_EQ(w->SGT->KeyDown('A', ssCtrl), 0);
+  EXPECT_EQ(SGT().Selection(), (GridRect{0, 1, 3, 4}));
+  EXPECT_EQ(w->SGT->KeyDown('C', ssCtrl), 0);
+  EXPECT_EQ(session.clipboard.text, copied);
 }
 
 TEST_F(RecordTable, PasteAndUndoOnlyWithTheEditTools) {
@@ -566,6 +575,8 @@ TEST_F(RecordTable, PasteAndUndoOnlyWithTheEditTools) {
   w->Undo1->Click();
   EXPECT_EQ(Dump(SGT()), (Table{{"C", "T"}, {"1", "a"}}));
   EXPECT_EQ(w->SGT->KeyDown(Key::Insert, ssShift), Key::Insert);  // hidden: no short cut
+  EXPECT_EQ(w->SGT->KeyDown('V', ssCtrl), 'V');                   // nor Ctrl+V
+  EXPECT_EQ(Dump(SGT()), (Table{{"C", "T"}, {"1", "a"}}));
   EXPECT_TRUE(calls.empty());
 
   EXPECT_EQ(w->SGT->KeyDown(Key::Insert, ssAlt), 0);
@@ -580,6 +591,13 @@ TEST_F(RecordTable, PasteAndUndoOnlyWithTheEditTools) {
   EXPECT_EQ(calls, (std::vector<std::string>{"inserted 0", "changed 0"}));
   EXPECT_EQ(w->SGT->KeyDown(Key::Back, ssAlt), 0);  // Undo
   EXPECT_EQ(Dump(SGT()), (Table{{"C", "T"}, {"1", "a"}}));
+  // Ctrl+V is the popup's Paste while the popup offers it: a block of two lines.
+  session.clipboard.SetText("x\ty\r\nz\tw");
+  calls.clear();
+  EXPECT_EQ(w->SGT->KeyDown('V', ssCtrl), 0);
+  EXPECT_EQ(Dump(SGT()), (Table{{"C", "T"}, {"x", "y"}, {"z", "w"}}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"inserted 0", "changed 0"}));
+  w->Undo1->Click();
   w->SGT->KeyDown(Key::Insert, ssAlt);  // hides the tools again
   EXPECT_FALSE(w->Paste1->Visible());
   EXPECT_TRUE(w->EditToolsEnabled);

@@ -67,7 +67,7 @@ const MatrixRow kMatrix[] = {
     {Fn::Normal, 0, "E:", "1111", true, true},   {Fn::Normal, 2, "E:", "1110", true, true},
     {Fn::Normal, 4, "I:", "1100", false, true},  {Fn::Normal, 6, "I:", "1000", false, true},
     {Fn::Always, 0, "I:", "1111", true, true},   {Fn::Always, 2, "I:", "1111", true, true},
-    {Fn::Always, 4, "I:", "1111", true, true},   {Fn::Always, 6, "I:", "1111", false, true},
+    {Fn::Always, 4, "I:", "1111", false, true},  {Fn::Always, 6, "I:", "1111", false, true},
     {Fn::Unique, 0, "E:", "1111", true, false},  {Fn::Unique, 2, "E:", "1110", true, false},
     {Fn::Unique, 4, "I:", "1100", false, false}, {Fn::Unique, 6, "I:", "1000", false, false},
 };
@@ -321,6 +321,30 @@ TEST(MessageLogStartTest, PostsBeforeTheWindowExistsAreListedInOrder) {
     EXPECT_TRUE(TakeEarlyLogMessages().empty());
   }
   EXPECT_EQ(AplMsgWnd, nullptr);
+}
+
+// A note kept before the window existed is listed without raising it, whichever way it was
+// posted; an error kept so raises it.
+TEST(MessageLogStartTest, EarlyNotesLeaveTheWindowHidden) {
+  platform::HeadlessSession session;
+  for (Fn fn : {Fn::Normal, Fn::Always, Fn::Unique}) {
+    SCOPED_TRACE(int(fn));
+    TakeEarlyLogMessages();
+    PostWith(fn, 4, 998, "Estimated acentric factor w=0.344");
+    {
+      TAplMsgWnd wnd;
+      EXPECT_EQ(wnd.LV->Count(), 1);
+      EXPECT_FALSE(wnd.Visible());
+    }
+    TakeEarlyLogMessages();
+    PostWith(fn, 0, 805, "Data of XY(g) do not exist in the database");
+    {
+      TAplMsgWnd wnd;
+      EXPECT_EQ(wnd.LV->Count(), 1);
+      EXPECT_TRUE(wnd.Visible());
+    }
+  }
+  TakeEarlyLogMessages();
 }
 
 TEST(MessageLogStartTest, WithoutAWindowTheNewestMessagesAreKept) {

@@ -108,6 +108,31 @@ TEST(UnitConversion, UnknownUnitOrQuantity) {
   EXPECT_EQ(result, 7);
 }
 
+// A step is a difference of temperatures: a degree Fahrenheit and a degree Rankine are 5/9 K
+// and a degree Celsius is 1 K (NIST SP 811, B.9), in whichever unit the result is shown.
+TEST(UnitConversion, AStepConvertsByTheFactorAlone) {
+  const struct {
+    char quantity;
+    const char *source, *target;
+    bool celsius;
+    double value, expected;
+  } cases[] = {
+      {'T', " F ", " C ", true, 36, 20},   {'T', " F ", " C ", true, 18, 10}, {'T', " R ", " C ", true, 9, 5},
+      {'T', " K ", " C ", true, 10, 10},   {'T', " F ", " K ", false, 36, 20}, {'T', " R ", " K ", false, 9, 5},
+      {'T', " C ", " K ", false, 10, 10},  {'T', " F ", " K ", false, -9, -5},
+      {'P', "atm", "bar", false, 2, 2.0265},  // the other quantities have no offset: as values
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.value) + c.source + "->" + c.target);
+    double result = 0;
+    ASSERT_TRUE(quorel::ConvertUnitStep(c.quantity, c.source, c.target, c.celsius, c.value, result));
+    EXPECT_NEAR(result, c.expected, 1e-12);
+  }
+  double result = 7;
+  EXPECT_FALSE(quorel::ConvertUnitStep('X', "atm", "bar", false, 1, result));
+  EXPECT_EQ(result, 7);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 class UnitDialog : public ::testing::Test {
@@ -172,6 +197,15 @@ TEST_F(UnitDialog, ArrowShowsTheResultAndOkCloses) {
   EXPECT_TRUE(dlg.Converted());
   EXPECT_NEAR(dlg.ConvertedValue(), 0.0, 1e-12);
   EXPECT_TRUE(session.dialogs.messages.empty());
+
+  // Set up for a step, 36 F is a difference of 20 C; the next set-up converts a value again.
+  dlg.SetupConversion('T', "36", true);
+  dlg.Button1->Click();
+  EXPECT_NEAR(dlg.ConvertedValue(), 20, 1e-12);
+  EXPECT_EQ(dlg.Edit3->Text(), "20");
+  dlg.SetupConversion('T', "36");
+  dlg.Button1->Click();
+  EXPECT_NEAR(dlg.ConvertedValue(), 20.0 / 9, 1e-12);
 }
 
 // An unreadable value is an error the user sees, and never a conversion reported as done.
