@@ -64,17 +64,6 @@ class RoundsTest : public OrvantoTest {
     const std::size_t at = text.find("solves: ");
     return at == std::string::npos ? 1 : TextToInt(text.substr(at + 8));
   }
-  void Records(const std::vector<std::pair<std::string, std::string>>& fields) {
-    TRcrdDefDlg& d = *RcrdDefDlg;
-    d.PrepareRecordDialog();
-    d.SGR->SetRowCount(int(fields.size()) + 1);
-    for (int i = 1; i <= int(fields.size()); ++i) {
-      d.SGR->SetCells(RecFieldId, i, std::to_string(i));
-      d.SGR->SetCells(RecFieldName, i, fields[i - 1].first);
-      d.SGR->SetCells(RecFieldAddress, i, fields[i - 1].second);
-    }
-    d.AcceptClick();
-  }
   int RecordRows() {
     const platform::StringGrid& t = *TablOprtWnd->SGT;
     const int n = t.RowCount() - 1;
@@ -157,7 +146,7 @@ TEST_F(RoundsTest, ARelationOfTheTemperatureFollowsTheAdiabaticTemperature) {
 TEST_F(RoundsTest, RoundsThatDoNotSettleAreSaidAndTheirResultMarked) {
   Eos(EosIdealGas);
   AddRelation(9, -1, std::log(3.0));
-  Records({{"T", "0x 00 00 00 00"}});
+  DefineRecords({{"T", "0x 00 00 00 00"}});
   const int rows = RecordRows();
   BenzeneToluene();
   const auto start = std::chrono::steady_clock::now();
@@ -217,7 +206,7 @@ TEST_F(RoundsTest, EveryStepOfAVariationIsSolvedToItsOwnComposition) {
   AddRelation(4, 0.35, 0.35);
   BenzeneToluene();
   m->MnuTempK->Click();
-  Records({{"T", "0x 00 00 00 00"}, {"x", "0x 01 03 03 01"}, {"a.c.", "0x 01 03 05 01"}});
+  DefineRecords({{"T", "0x 00 00 00 00"}, {"x", "0x 01 03 03 01"}, {"a.c.", "0x 01 03 05 01"}});
   const int before = RecordRows();
   session.modal.QueueModal([this](platform::Form&) {
     TCalcVarDlg& v = *windows->Variation;
