@@ -76,7 +76,9 @@ void TEqlMainWnd::ShowRelationCoefficients(bool shown) {
   if (shown) {
     for (const RelationRow& rr : relationRows_) {
       StringGrid* g = PhaseSlotTable[rr.slot].Grid;
-      if (g && rr.row < g->RowCount()) g->SetCells(ColCoefficient, rr.row, RelationCellText(rr.reference, rr.coefficient));
+      if (!g || rr.row >= g->RowCount()) continue;
+      g->SetCells(ColCoefficient, rr.row, RelationCellText(rr.reference, rr.coefficient));
+      g->WidenColumnsToText(ColCoefficient, ColCoefficient);  // the coefficient shows whole
     }
     return;
   }
