@@ -80,6 +80,8 @@ EqlSolver::EqlSolver(SolverHost* host) : host_(host) {
   amount_.assign(n, 0);
   weightA_.assign(n, 0);
   weightY_.assign(n, 0);
+  weightZ_.assign(n, 0);
+  z_.assign(n, 1);
   keyPresent_.assign(n + PhaseSlots + 1, 0);
   keyAmount_.assign(n + PhaseSlots + 1, 0);
   presentList_.reserve(n + PhaseSlots + 1);
@@ -133,6 +135,7 @@ void EqlSolver::LoadSystem(std::span<const std::uint8_t> selectionFlags, int max
     scale_[j] = 1.0L;
     reactingInput_[j] = 0;
     g0_[j] = g0std_[j] = h_[j] = lnw_[j] = 0;
+    z_[j] = 1;
     active_[j] = 0;
     slot_[j] = 0;
   }
@@ -204,6 +207,8 @@ int EqlSolver::AddSpecies(const SpeciesRow& row) {
   fraction_[j] = phi;
   reactingInput_[j] = row.inputAmount * phi;
   gamma_[j] = row.activityCoefficient;
+  const Extended z = row.compressibility;
+  z_[j] = IsGasSlot(row.slot) && z > 0 && std::isfinite(z) ? z : 1.0L;
   active_[j] = row.active ? 1 : 0;
   if (!(gamma_[j] > 0) || std::isinf(gamma_[j])) {
     gamma_[j] = 1.0L;
@@ -325,6 +330,7 @@ Extended EqlSolver::ReactingInput(int j) const { return ValidSpecies(j) ? reacti
 Extended EqlSolver::SpeciesG0(int j) const { return ValidSpecies(j) ? g0_[j] : 0; }
 Extended EqlSolver::SpeciesH(int j) const { return ValidSpecies(j) ? h_[j] : 0; }
 Extended EqlSolver::ActivityCoefficient(int j) const { return ValidSpecies(j) ? gamma_[j] : 0; }
+Extended EqlSolver::SpeciesCompressibility(int j) const { return ValidSpecies(j) ? z_[j] : 1; }
 Extended EqlSolver::ScaleFactor(int j) const { return ValidSpecies(j) ? scale_[j] : 0; }
 Extended EqlSolver::PhaseFraction(int j) const { return ValidSpecies(j) ? y_[j] : 0; }
 bool EqlSolver::SpeciesForced(int j) const { return ValidSpecies(j) && forced_[j] != 0; }
@@ -585,7 +591,7 @@ bool EqlSolver::StepConstVolume(int first, int last, Extended volume) {
   const Extended RT = SolverGasConstant * conditions_.temperature;
   while (pressureEstimate_ > 0) {
     // The weights stay those of the standard state; the fugacities are normalised to the
-    // estimate, which is then moved until the ideal-gas volume of the amounts meets V.
+    // estimate, which is then moved until the volume of the amounts, sum n Z R T / p, meets V.
     if (!StepConstPressure(first, last, pressureEstimate_)) return false;
     Extended vc = 0;
     for (int j = first; j <= last; ++j) {
@@ -602,7 +608,7 @@ bool EqlSolver::StepConstVolume(int first, int last, Extended volume) {
         }
       }
       product_[j] = n > 0 ? sum / n : 0;
-      vc += product_[j] * RT / pressureEstimate_ / 100000.0L;
+      vc += product_[j] * z_[j] * RT / pressureEstimate_ / 100000.0L;
     }
     bool met = false;
     if (volume > 0) {
@@ -1119,11 +1125,15 @@ int EqlSolver::CalcEquilibrium() {
       DistributeProducts();
       for (int j = 1; j <= ns; ++j) y_[j] = moleFraction_[j];
       // A gas activity is its fugacity in bar: the mole fraction times the gas pressure, in
-      // the constant-volume mode the ideal-gas pressure of the gas amounts in the volume.
+      // the constant-volume mode the pressure sum n Z R T / V of the gas amounts in the volume.
       for (int p = 1; p <= 2; ++p) {
         Extended pressure = conditions_.pressure;
         if (conditions_.mode != 0) {
-          pressure = conditions_.volume > 0 ? slotTotal_[p] * RT / conditions_.volume / 100000.0L : 0;
+          Extended nz = 0;
+          for (int j = SlotFirst(p); j <= SlotLast(p); ++j) {
+            if (product_[j] > 0) nz += product_[j] * z_[j];
+          }
+          pressure = conditions_.volume > 0 ? nz * RT / conditions_.volume / 100000.0L : 0;
         }
         for (int j = SlotFirst(p); j <= SlotLast(p); ++j) y_[j] *= pressure;
       }

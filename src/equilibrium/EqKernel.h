@@ -92,6 +92,10 @@ struct SpeciesRow {
                                    // the pressure term R T ln P included)
   std::string formula;             // composition with explicit counts, e.g. "C1O2"
   std::string phase;               // phase text, e.g. "(g)"
+  // Compressibility factor Z of a gas row at the pressure of its evaluation: the gas that fills
+  // the volume of the constant-volume mode holds sum n Z R T / V as its pressure. Rows of other
+  // slots and values that are no positive number count as 1.
+  Extended compressibility = 1;
 };
 
 // What the solver needs from its surroundings while it runs.
@@ -195,6 +199,7 @@ class EqlSolver {
   Extended SpeciesG0(int j) const;
   Extended SpeciesH(int j) const;
   Extended ActivityCoefficient(int j) const;
+  Extended SpeciesCompressibility(int j) const;  // Z of a gas row as loaded (1 for the others)
   Extended ScaleFactor(int j) const;
   Extended PhaseFraction(int j) const;  // the solver's unknown y
   bool SpeciesForced(int j) const;
@@ -291,6 +296,7 @@ class EqlSolver {
     // at the last evaluation
     Extended sumA = 0, sumY = 0, sumN = 0;  // activities, phase fractions, amounts
     Extended lnSumA = 0, lnSumY = 0, lnSumN = 0;  // their logarithms, free of underflow
+    Extended lnSumNZ = 0;  // ln sum n Z (the gas that fills the volume; else lnSumN)
     Extended lnQ = 0;    // ln of the stability sum (1 when closed)
   };
   static constexpr long kNewtonRetrySteps = 200;
@@ -382,6 +388,8 @@ class EqlSolver {
   std::vector<Extended> nu_;             // amount factor of each species' phase
   std::vector<Extended> lnA_, lnY_, amount_;  // Newton's view of every species
   std::vector<Extended> weightA_, weightY_;   // its share in its phase's sum of a and of y
+  std::vector<Extended> z_;              // Z of each gas row (1 for the others)
+  std::vector<Extended> weightZ_;        // share of n Z in the sum n Z of the gas in the volume
   std::vector<std::uint8_t> keyPresent_; // presence of the phase with each key in the last solution
   std::vector<Extended> keyAmount_;      // its amount
   bool keysKnown_ = false;               // a Newton solution of this call set the keys

@@ -7,7 +7,7 @@
 // Equations, all in logarithms so that traces and main species weigh alike:
 //   element balance          ln(sum_j a_jk n_j / b_k) = 0
 //   gas at the pressure      ln(sum_j a_j / P) = 0                (fugacities sum to P)
-//   gas in the volume        ln(sum_j n_j R T / (1e5 V)) - ln(sum_j a_j) = 0
+//   gas in the volume        ln(sum_j n_j Z_j R T / (1e5 V)) - ln(sum_j a_j) = 0
 //   gas beside that volume   ln(sum_j a_j) - ln(sum a of the gas in the volume) = 0
 //   liquid or solid solution ln(sum_j y_j) = 0
 //   pure (forced) species    ln a_j = 0
@@ -233,6 +233,15 @@ void EqlSolver::EvaluatePhases(const Extended* lambda) {
     ph.lnSumA = maxA + std::log(sa);
     ph.lnSumY = plain ? ph.lnSumA : maxY + std::log(sy);
     ph.lnSumN = ph.present ? ph.mu + ph.lnSumY : -kLnHuge;
+    ph.lnSumNZ = ph.lnSumN;
+    if (ph.kind == kGasInVolume) {
+      // The volume holds sum n Z R T / p: each amount weighted by its compressibility factor.
+      Extended sz = 0;
+      for (int i = ph.first; i < end; ++i) sz += z_[members_[i]] * weightY_[members_[i]];
+      const Extended invZ = sz > 0 ? 1 / sz : 0;
+      for (int i = ph.first; i < end; ++i) weightZ_[members_[i]] = z_[members_[i]] * weightY_[members_[i]] * invZ;
+      if (ph.present && sz > 0) ph.lnSumNZ = ph.mu + maxY + std::log(sz);
+    }
     const bool inRange = maxA < kLnHuge && maxY < kLnHuge;
     const Extended scaleA = SafeExp(maxA);
     const Extended scaleY = plain ? scaleA : SafeExp(maxY);
@@ -321,7 +330,7 @@ Extended EqlSolver::NewtonResidual(bool jacobian) {
     Extended& f = F[rowIndex];
     switch (ph.kind) {
       case kGasAtPressure: f = ph.lnSumA - lnTarget_; break;
-      case kGasInVolume: f = ph.lnSumN + lnVolumeFactor_ - ph.lnSumA; break;
+      case kGasInVolume: f = ph.lnSumNZ + lnVolumeFactor_ - ph.lnSumA; break;
       case kGasBesideVolume: f = ph.lnSumA - phases_[volume].lnSumA; break;
       case kCondensed: f = ph.lnSumY; break;
       case kPure: f = lnA_[members_[ph.first]]; break;
@@ -331,11 +340,10 @@ Extended EqlSolver::NewtonResidual(bool jacobian) {
     Extended* row = J + static_cast<size_t>(rowIndex) * n;
     // d ln(sum)/d lambda: the mean composition, weighted by the terms of the sum (the amounts of
     // a phase are in proportion to its y)
-    const auto addMean = [&](const SolverPhase& p, Extended sign, bool byY, bool byN) {
-      const bool y = byY || byN;
+    const auto addMean = [&](const SolverPhase& p, Extended sign, bool byY, bool byNZ) {
       for (int r = p.first; r < p.first + p.count; ++r) {
         const int j = members_[r];
-        const Extended w = y ? weightY_[j] : weightA_[j];
+        const Extended w = byNZ ? weightZ_[j] : (byY ? weightY_[j] : weightA_[j]);
         if (w == 0) continue;
         for (int e = nzStart_[j]; e < nzStart_[j + 1]; ++e) {
           const int cm = newtonCol_[nzComponent_[e]];
@@ -1118,16 +1126,18 @@ int EqlSolver::PhaseCheckFailure(Extended tol, std::string& text) {
   };
   for (int q = 0; q < phaseCount_; ++q) {
     const SolverPhase& ph = phases_[q];
-    Extended held = 0;
+    Extended held = 0, heldZ = 0;
     for (int r = ph.first; r < ph.first + ph.count; ++r) {
       const int j = members_[r];
-      held += std::max<Extended>(product_[j] - input_[j] * (1 - fraction_[j]), 0);
+      const Extended n = std::max<Extended>(product_[j] - input_[j] * (1 - fraction_[j]), 0);
+      held += n;
+      heldZ += n * z_[j];
     }
     const bool present = ph.kind == kGasInVolume || held > 0;
     Extended sum = 0, target = 1;
     switch (ph.kind) {
       case kGasAtPressure: sum = ph.sumA; target = PhaseTarget(ph); break;
-      case kGasInVolume: sum = held * RT / (1e5L * conditions_.volume); target = ph.sumA; break;
+      case kGasInVolume: sum = heldZ * RT / (1e5L * conditions_.volume); target = ph.sumA; break;
       case kGasBesideVolume: sum = ph.sumA; target = volume >= 0 ? phases_[volume].sumA : pressureEstimate_; break;
       case kCondensed: sum = ph.sumY; break;
       case kPure: sum = activity_[members_[ph.first]]; break;

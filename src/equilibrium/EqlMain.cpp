@@ -1200,10 +1200,17 @@ void TEqlMainWnd::RunCalculation(bool firstOfRun) {
   const int components = ElementsDlg ? int(ElementsDlg->SelectedElements.size()) : 0;
   ElementTotals.assign(std::max(components, 0) + 1, 0);
   ElementSlotTotals.assign(std::max(components, 0) + 1, {});
-  if (MnuIsotherm->Checked()) {
-    CalcIsothermal();
-  } else {
-    CalcAdiabatic();
+  runSteps_ = RunSteps{};
+  RoundsNotSettled = false;
+  {
+    RepeatFilterLogSink filter;
+    repeatFilter_ = &filter;
+    if (MnuIsotherm->Checked()) {
+      CalcIsothermal();
+    } else {
+      CalcAdiabatic();
+    }
+    repeatFilter_ = nullptr;
   }
   if (EqlKernel->Criteria.elementsAutoSelected && ElementsDlg) {
     EqlKernel->Criteria.elementsAutoSelected = 0;
@@ -1232,16 +1239,7 @@ void TEqlMainWnd::CalcIsothermal() {
     PhasesChangedFlag = true;
   } else {
     CalculationRunState = CalculationRun::Solving;
-    EqlKernel->ClearFailureText();
-    const int r = EqlKernel->CalcEquilibrium();
-    ResultsValidFlag = r == 1;
-    if (r != 1) {
-      // The solver's own text, a break by the user included ("Break by user !").
-      if (MessageText.empty()) MessageText = EqlKernel->FailureText();
-      if (MessageText.empty()) MessageText = "Breaking calculation! ";
-      PostLogMessage(LevelError, 1570, MessageText);
-      PhasesChangedFlag = true;
-    }
+    SolveRounds(1570);
   }
   FinishCalculation();
 }
@@ -1345,7 +1343,9 @@ bool AdiabaticTemperatureSearch::BrentStep() {
 // The adiabatic search. Every trial solves the system at the trial temperature T with the
 // inputs kept at their own T(in) (the data check wrote the start temperature into every empty
 // T(in) cell); the residual r = H(products) - H(inputs) tells whether T is too high (r > 0) or
-// too low (r < 0). AdiabaticTemperatureSearch chooses the trials: a bracket first, then Brent's
+// too low (r < 0). At constant volume the vessel keeps its internal energy instead: r =
+// U(products) - U(inputs), U = H - P V, the inputs taken in the same volume at their own T(in).
+// AdiabaticTemperatureSearch chooses the trials: a bracket first, then Brent's
 // method inside it, until the bracket is narrower than 0.01 K.
 //
 // A residual that keeps its sign ends the search as a failure once the bracketing has passed the
@@ -1357,6 +1357,8 @@ void TEqlMainWnd::CalcAdiabatic() {
   PostStatus("Calculating Please Wait !  (Max. It.:" + EqlKernel->EditILimit->Text() + ";   Appr. Fac:" +
              EqlKernel->EditApprFactor->Text() + ")");
   CalculationRunState = CalculationRun::Solving;
+  // The inputs at their own T(in): at constant volume their internal energy in the volume.
+  if (PVMode != 0) EvaluateInputEnergy();
   if (!SolveAdiabaticTrial(1364)) return;
 
   // The temperature range over which the system's species have data.
@@ -1380,7 +1382,10 @@ void TEqlMainWnd::CalcAdiabatic() {
   for (int trials = 1;; ++trials) {
     Extended r = 0;
     EqlKernel->CalcEnthalpyBalance();
-    if (MnuAdiabatic->Checked()) r = EqlKernel->ProductsEnthalpy() - InputEnthalpyTotal;
+    if (MnuAdiabatic->Checked()) {
+      // A closed vessel keeps its internal energy, an open flow at constant pressure its enthalpy.
+      r = PVMode != 0 ? ProductsEnergy() - InputEnergyTotal : EqlKernel->ProductsEnthalpy() - InputEnthalpyTotal;
+    }
     // A press of "Calculation" between two solves is seen here.
     ProcessMessages();
     if (EqlKernel->SolverBreakFlag || BreakRequested) {
@@ -1411,27 +1416,21 @@ void TEqlMainWnd::CalcAdiabatic() {
     T = search.Trial();
     EditTsys->SetText(FloatToShortText(T - c));
     EditTsysChange();
-    if (!ReloadAdiabaticTrial()) {
+    if (!ReloadSystem()) {
       AbandonAdiabaticSearch();
       return;
     }
     if (!SolveAdiabaticTrial(1416)) return;
   }
   PostLogMessage(LevelImportant, 1419,
-                 FloatToShortText(search.Lower() - c) + "< T <" + FloatToShortText(search.Upper() - c));
+                 FloatToShortText(search.Lower() - c) + "< T <" + FloatToShortText(search.Upper() - c) + "; " +
+                     AdiabaticBalanceText());
   FinishCalculation();
   MessageText = "Calculation success ";
 }
 
 bool TEqlMainWnd::SolveAdiabaticTrial(int failureId) {
-  EqlKernel->ClearFailureText();
-  const int r = EqlKernel->CalcEquilibrium();
-  ResultsValidFlag = r == 1;
-  if (r == 1) return true;
-  if (MessageText.empty()) MessageText = EqlKernel->FailureText();
-  if (MessageText.empty()) MessageText = "Breaking calculation! ";
-  PostLogMessage(LevelError, failureId, MessageText);
-  PhasesChangedFlag = true;
+  if (SolveRounds(failureId) == RoundsOutcome::Settled) return true;
   FinishCalculation();
   return false;
 }
@@ -1445,10 +1444,11 @@ SystemConditions TEqlMainWnd::CurrentConditions() const {
   return c;
 }
 
-bool TEqlMainWnd::ReloadAdiabaticTrial() {
-  // The solver is emptied: what it held of the last trial is no result any more.
+bool TEqlMainWnd::ReloadSystem() {
+  // The solver is emptied: what it held of the last solve is no result any more.
   ResultsValidFlag = false;
   EqlKernel->LoadSystem(ElementSelectionFlags(), 255);
+  ClearReadState();
   EqlKernel->ReadCriteria(CurrentConditions());
   InputEnthalpyTotal = 0;
   SpeciesTotal = SpeciesRead = 0;
@@ -1464,7 +1464,7 @@ bool TEqlMainWnd::ReloadAdiabaticTrial() {
   }
   if (SpeciesRead == 0) return false;
   if (!CalculationReady) {
-    // A row could not be read at this temperature: the trial would solve another system.
+    // A row could not be read at these conditions: the solve would be of another system.
     MessageText = "no calculation because errors";
     PostLogMessage(LevelError, 1551, MessageText);
     return false;
@@ -1497,7 +1497,10 @@ void TEqlMainWnd::CheckSystemData() {
   CalculationReady = true;
   ResultsValidFlag = false;
   InputEnthalpyTotal = 0;
+  InputEnergyTotal = 0;
   EqlKernel->LoadSystem(ElementSelectionFlags(), 255);
+  ClearReadState();
+  relationCoefficients_.clear();  // the first read takes them from the x cells
   if (!ReadSystemConditions()) {
     FinishCalculation();
     return;
@@ -1632,6 +1635,19 @@ bool TEqlMainWnd::ReadPhaseIntoSolver(StringGrid& g) {
     }
     // A failed evaluation leaves no usable Z: the conversions take the ideal gas.
     const double z = (evaluated && pr.Z > 0 && std::isfinite(pr.Z)) ? pr.Z : 1.0;
+    // P V per mol at the evaluation, for the internal energy of the products.
+    Extended pv = 0;
+    if (IsGasSlot(s)) {
+      pv = z * GasConstant() * T;
+    } else if (evaluated && pr.status == StatusRealLiquid && LastLiquidMolarVolume() > 0) {
+      pv = P * 1e5 * LastLiquidMolarVolume();
+    }
+    // Amounts given as volumes are at the input pressure (1 bar at constant volume).
+    double zIn = z;
+    if (InputPressure() != P && !Trim(g.Cells(ColIn, r)).empty()) {
+      PropertyResult at;
+      zIn = EvaluateProperties(n, EosType, at, InputPressure(), T) && at.Z > 0 && std::isfinite(at.Z) ? at.Z : 1.0;
+    }
 
     double amount = 0;
     const std::string text = Trim(g.Cells(ColIn, r));
@@ -1639,7 +1655,7 @@ bool TEqlMainWnd::ReadPhaseIntoSolver(StringGrid& g) {
     bool ok = true;
     if (!text.empty()) {
       if (d < 1) {
-        if (text.find("Nm") == std::string::npos) ok = AmountToMol(text, formula, P / z, T, amount);
+        if (text.find("Nm") == std::string::npos) ok = AmountToMol(text, formula, InputPressure() / zIn, T, amount);
         else amount = TDynOprtWnd ? TDynOprtWnd->SubstanceAmountToMol(text, n) : 0;
       } else {
         long double number = 0;
@@ -1647,7 +1663,7 @@ bool TEqlMainWnd::ReadPhaseIntoSolver(StringGrid& g) {
         if (ok) {
           std::string withUnit = text;
           if (d < DimensionNameCount()) withUnit += " " + DimensionName(d);
-          if (d < DimNormalCubicMetre) ok = AmountToMol(withUnit, formula, P / z, T, amount);
+          if (d < DimNormalCubicMetre) ok = AmountToMol(withUnit, formula, InputPressure() / zIn, T, amount);
           else amount = TDynOprtWnd ? TDynOprtWnd->SubstanceAmountToMol(withUnit, n) : 0;
         }
       }
@@ -1659,6 +1675,7 @@ bool TEqlMainWnd::ReadPhaseIntoSolver(StringGrid& g) {
 
     double coefficient = 1.0;
     bool forced = false;
+    std::string relation;  // the reference of a coefficient given by a relation
     const std::string ctext = Trim(g.Cells(ColCoefficient, r));
     if (!ctext.empty()) {
       if (ctext == "(1)" || ctext == "-1") {
@@ -1668,8 +1685,16 @@ bool TEqlMainWnd::ReadPhaseIntoSolver(StringGrid& g) {
           return RefuseRow(1309, key + ":" + caption + ", output concentration must be in mol ratio, " +
                                      "when activity/fugacity coeff is given by a relation");
         }
-        if (!EqlMainHooks.RelationValue || !EqlMainHooks.RelationValue(ctext, g.Cells(ColConc, r), T, coefficient)) {
-          return RefuseRow(RelationUnavailableId, key + ": the relation " + ctext + " can not be evaluated");
+        relation = RelationReferenceOfCell(ctext);
+        const auto set = relationCoefficients_.find({s, r});
+        if (set != relationCoefficients_.end()) {
+          coefficient = set->second;  // the rounds' value for this solve
+        } else {
+          if (!EqlMainHooks.RelationValue || !EqlMainHooks.RelationValue(relation, g.Cells(ColConc, r), T, coefficient)) {
+            return RefuseRow(RelationUnavailableId, key + ": the relation " + relation + " can not be evaluated");
+          }
+          // Without a composition of an earlier result the rounds start from the ideal solution.
+          if (Trim(g.Cells(ColConc, r)).empty()) coefficient = 1.0;
         }
       } else if (ctext.find('[') == std::string::npos) {
         coefficient = TextToDouble(ctext);
@@ -1701,11 +1726,15 @@ bool TEqlMainWnd::ReadPhaseIntoSolver(StringGrid& g) {
     row.gibbsEnergy = pr.G;
     row.formula = formula;
     row.phase = phase;
+    row.compressibility = z;
     const int j = EqlKernel->AddSpecies(row);
     if (j < 1) {
       CalculationReady = false;
       return false;
     }
+    if (int(speciesPV_.size()) <= j) speciesPV_.resize(j + 1, 0);
+    speciesPV_[j] = pv;
+    if (!relation.empty()) relationRows_.push_back({s, r, j, relation, key, coefficient});
     lastSpecies = j;
     lastKey = key;
 
@@ -1719,10 +1748,14 @@ bool TEqlMainWnd::ReadPhaseIntoSolver(StringGrid& g) {
         if (tin > 0) {
           const int nin = TDynOprtWnd ? TDynOprtWnd->FindDatasetAnyPhase(name, phase, tin) : FindDataset(name, phase, tin);
           PropertyResult pin;
-          if (nin >= 1 && EvaluateProperties(nin, EosType, pin, P, tin)) h = pin.H;
+          if (nin >= 1 && EvaluateProperties(nin, EosType, pin, InputPressure(), tin)) h = pin.H;
+          inputRows_.push_back({s, nin >= 1 ? nin : n, tin, amount, h});
         } else {
           PostLogMessage(LevelError, 2116, TranslateText("Irregular temperature") + " : " + tinText);
+          inputRows_.push_back({s, n, T, amount, h});
         }
+      } else {
+        inputRows_.push_back({s, n, T, amount, h});
       }
       tot.InEnthalpy += amount * h;
       InputEnthalpyTotal += amount * h;
@@ -1746,25 +1779,39 @@ bool TEqlMainWnd::RefuseRow(int id, const std::string& text) {
 
 void TEqlMainWnd::FinishCalculation() {
   for (int s = 1; s <= 2; ++s) PhaseTotals[s].OutVolume = 0;
-  if (ResultsValidFlag) {
+  // Rounds that did not settle leave their last result on screen, said as not settled; it
+  // counts as no result (no record row).
+  const bool shown = ResultsValidFlag || RoundsNotSettled;
+  if (shown) {
     for (int s = 1; s <= PhaseSlotCount; ++s) {
       StringGrid* g = PhaseSlotTable[s].Grid;
       if (!g || PhaseSlotTable.SpeciesEnd[s] <= PhaseSlotTable.SpeciesEnd[s - 1]) continue;
       WritePhaseResults(*g);
       g->WidenColumnsToText(ColOut, ColActivity);  // the results show whole
     }
+    ShowRelationCoefficients(true);
     Duration = std::chrono::steady_clock::now() - StartTime;
-    PostStatus("Calculation success, dt: " + FormatRunDuration(Duration));
+  }
+  if (ResultsValidFlag) {
+    std::string status = "Calculation success, dt: " + FormatRunDuration(Duration);
+    if (MnuAdiabatic->Checked()) status += "; " + AdiabaticBalanceText();
+    if (PVMode != 0) status += "; P[bar]: " + FloatToShortText(P);
+    PostStatus(status);
     if (EqlMainHooks.RecordVariableCount && EqlMainHooks.RecordVariableCount() > 0 && EqlMainHooks.EvaluateRecordVariables)
       EqlMainHooks.EvaluateRecordVariables();
-    PostLogMessage(LevelInfo, 1591, "Steps: " + EqlKernel->StatusText());
+    PostLogMessage(LevelInfo, 1591, "Steps: " + RunStepsText());
     MessageText = "Calculation success ";
     PostLogMessage(LevelInfo, 1593, MessageText);
     PhasesChangedFlag = false;
     SystemChangedFlag = true;
+  } else if (RoundsNotSettled) {
+    PostLogMessage(LevelInfo, 1591, "Steps: " + RunStepsText());
+    PostStatus(MessageText);
+    PhasesChangedFlag = true;
   }
   CalculationReady = false;
-  if (!ResultsValidFlag) {
+  if (!shown) {
+    ShowRelationCoefficients(false);
     // What is on screen is what was computed: nothing, and the reason why.
     for (int s = 1; s <= PhaseSlotCount; ++s)
       if (TPhaseWnd* w = PhaseSlotTable[s].Window) w->ClearResults();
@@ -1877,7 +1924,8 @@ void TEqlMainWnd::WritePhaseResults(StringGrid& g) {
       const std::string tinText = Trim(g.Cells(ColTin, r));
       double tin = tinText.empty() ? T : TextToDouble(tinText) + (celsius ? kCelsius : 0.0);
       if (!(tin > 0)) tin = T;
-      const double zin = std::fabs(tin / T - 1) > 1e-5 ? GasZ(row, P, tin) : z;
+      const double zin =
+          std::fabs(tin / T - 1) > 1e-5 || InputPressure() != P ? GasZ(row, InputPressure(), tin) : z;
       const Extended vin = PVMode != 0 ? nin * zin * R * tin / 100000 : nin * zin * R * tin / (fugacity * 100000);
       if (outDim == DimNormalCubicMetre) {
         const double zn = GasZ(row, 1.01325, 273.15);

@@ -6,6 +6,12 @@
 // converting each amount to mol, the solver computes the equilibrium, and the write-back puts
 // amounts, fractions, activities, totals and volumes into the grids and the status bars.
 //
+// What a calculation depends on is solved with it: a coefficient given by an activity relation
+// is evaluated again at the composition (and temperature) of the result, and under a real-gas
+// equation the pressure of the constant-volume mode at which the species are evaluated follows
+// the volume of the gas, V = sum n Z R T / P; each round solves the system again until neither
+// changes (EqlMainRounds.cpp).
+//
 // Run state: CalculationRunState (Phase.h) is DataCheck, then Solving, then Idle again. While
 // it is not Idle every command that would change or free what the run reads or writes is
 // refused with a message, the edits and grids are read-only, closing a window is refused, and
@@ -16,14 +22,19 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "equilibrium/EqKernel.h"
 #include "equilibrium/Phase.h"
 #include "platform/Components.h"
 #include "platform/Services.h"
+#include "shared/AplMsg.h"
 
 namespace quorel {
 
@@ -101,6 +112,60 @@ class AdiabaticTemperatureSearch {
 };
 constexpr int SettingsNotSavedId = 1607;
 constexpr int RelationUnavailableId = 1310;
+
+// The rounds of one calculation: the coefficients given by relations (and the pressure of the
+// constant-volume mode under a real-gas equation) are taken from the result and the system is
+// solved again, until none of them changes by more than ConsistencyTolerance (relative) from
+// the values the round was solved with, within MaxConsistencyRounds rounds. Rounds that do not
+// settle are said at level 2: RelationRoundsId names the substance whose coefficient moved
+// most, PressureRoundsId the pressure.
+constexpr int MaxConsistencyRounds = 100;
+constexpr double ConsistencyTolerance = 1e-8;
+constexpr int RelationRoundsId = 1311;
+constexpr int PressureRoundsId = 1312;
+
+// The next round's values from the last two rounds, each value by itself: Wegstein's step
+// (J. H. Wegstein, Comm. ACM 1 (1958) 9), the secant through the last two rounds of the map
+// u -> g(u), u + (g - u) / (1 - s) with s the slope of g. The slope is bounded to [-5, 0.95], so
+// that the step is at most 20 times that of plain substitution where the map converges slowly
+// and is damped (down to a sixth) where it oscillates (s < 0); a step is at most 3 in the
+// logarithm. The values are logarithms (of a coefficient or a pressure).
+class ConsistencyAccelerator {
+ public:
+  std::vector<double> Next(const std::vector<double>& u, const std::vector<double>& g);
+
+ private:
+  std::vector<double> lastU_, lastG_;
+};
+
+// The reference "[n]" of a coefficient cell. The run shows the coefficient of a relation after
+// its reference ("[2]=1.2998"); that value is no part of the reference. Any other text is
+// returned as it is.
+std::string RelationReferenceOfCell(const std::string& cell);
+// The cell text that shows a relation's coefficient: reference + "=" + value.
+std::string RelationCellText(const std::string& reference, double coefficient);
+
+// A log sink put in front of the current one for one calculation: it passes every message on
+// and remembers it; while quiet, a message already passed in the same calculation is not passed
+// again, so that the rounds, which read and solve the same system again, repeat nothing.
+class RepeatFilterLogSink : public LogSink {
+ public:
+  RepeatFilterLogSink();
+  ~RepeatFilterLogSink() override;
+  RepeatFilterLogSink(const RepeatFilterLogSink&) = delete;
+  RepeatFilterLogSink& operator=(const RepeatFilterLogSink&) = delete;
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
+  void Post(int level, int id, std::string_view text) override;
+  void PostAlways(int level, int id, std::string_view text) override;
+  void PostUnique(int level, int id, std::string_view text) override;
+
+ private:
+  bool Seen(int level, int id, std::string_view text);
+  LogSink* target_ = nullptr;   // where the messages go
+  LogSink* restore_ = nullptr;  // what was installed before
+  bool quiet_ = false;
+  std::set<std::tuple<int, int, std::string>> seen_;
+};
 
 // The duration of a calculation as the status bar shows it: hours, minutes and seconds as two
 // digits each, then the milliseconds without leading zeros ("00:01:05:7").
@@ -271,7 +336,9 @@ class TEqlMainWnd : public platform::Form, public PhaseHost {
   int SpeciesRead = 0;      // running number of rows read
   // System conditions of the run.
   double T = 298.15;        // K
-  double P = 1.0;           // bar (1 in the constant-volume mode)
+  // bar: the given pressure, or in the constant-volume mode the pressure at which the species
+  // are evaluated (1 at the start of a calculation, then that of the gas in the volume)
+  double P = 1.0;
   double V = 0;             // m3
   int PVMode = 0;           // 0 constant pressure, 1 or 2 the gas slot whose volume is held
   std::chrono::steady_clock::time_point StartTime{};
@@ -279,6 +346,13 @@ class TEqlMainWnd : public platform::Form, public PhaseHost {
   std::string MessageText;
   std::array<PhaseTotal, PhaseSlotCount + 1> PhaseTotals{};
   Extended InputEnthalpyTotal = 0;
+  // The inputs' internal energy U = H - P V at their T(in) in the volume of the gas slot, the
+  // balance of the adiabatic search at constant volume (J), and their pressure there (bar).
+  Extended InputEnergyTotal = 0;
+  double InputPressureInVolume = 0;
+  // The last calculation ended with rounds that did not settle: its last result is shown but
+  // counts as none (no record row), as a failed solve.
+  bool RoundsNotSettled = false;
   std::vector<Extended> ElementTotals;                                   // by component 1..
   std::vector<std::array<Extended, PhaseSlotCount + 1>> ElementSlotTotals;  // by component, slot
   // The gas slot of each CbxPV item (0 for "P Const.").
@@ -376,8 +450,17 @@ class TEqlMainWnd : public platform::Form, public PhaseHost {
   // table is sorted by it and the chart is rebuilt.
   void SortRecordsByChartX();
   void CalcIsothermal();
-  // Searches the temperature at which the products' enthalpy equals that of the inputs.
+  // Searches the temperature at which the products' enthalpy equals that of the inputs (at
+  // constant volume their internal energy).
   void CalcAdiabatic();
+  // The balance the adiabatic search closes: "H(products) = H(inputs)" at constant pressure,
+  // "U(products) = U(inputs)" at constant volume.
+  std::string AdiabaticBalanceText() const;
+  // U = H - P V of the products of the last solve (J).
+  Extended ProductsEnergy() const;
+  // The pressure at which input amounts given as gas volumes are converted and the inputs'
+  // enthalpies taken: the system pressure, 1 bar in the constant-volume mode.
+  double InputPressure() const { return PVMode == 0 ? P : 1.0; }
   void CheckSystemData();
   bool ReadSystemConditions();
   bool ReadPhaseIntoSolver(platform::StringGrid& grid);
@@ -418,8 +501,23 @@ class TEqlMainWnd : public platform::Form, public PhaseHost {
   SystemConditions CurrentConditions() const;  // mode, T, P and V as the run holds them
   // One solve of the adiabatic search; false (reported with failureId) when it failed.
   bool SolveAdiabaticTrial(int failureId);
-  // Reads the phase grids into the solver again at the trial temperature T.
-  bool ReloadAdiabaticTrial();
+  // Reads the phase grids into the solver again at T and P, with the coefficients of the
+  // relations that the rounds set.
+  bool ReloadSystem();
+  // The rounds of one calculation on the system loaded (EqlMainRounds.cpp): solved and settled,
+  // failed (reported with failureId, or by the read that refused a row), or not settled
+  // (reported; RoundsNotSettled set).
+  enum class RoundsOutcome { Settled, Failed, NotSettled };
+  RoundsOutcome SolveRounds(int failureId);
+  // The composition of species j in the result: its mole fraction, or where its phase is absent
+  // that of the phase the potentials would form; -1 when there is none.
+  double ResultComposition(int j) const;
+  // The inputs' internal energy at their T(in) in the volume (InputEnergyTotal).
+  void EvaluateInputEnergy();
+  // The solver's step counts over every solve of the calculation ("Steps: " of the log).
+  std::string RunStepsText() const;
+  // Relation cells show the coefficient of the result (or, after a failure, their reference).
+  void ShowRelationCoefficients(bool shown);
   // Ends the search without results: nothing is written and the window returns to idle.
   void AbandonAdiabaticSearch();
   void PostStatus(const std::string& text) { StBar->SetPanelText(3, text); }
@@ -448,6 +546,31 @@ class TEqlMainWnd : public platform::Form, public PhaseHost {
   std::vector<std::string> idealGasFallbacks_;
   bool idealGasFallbackPosted_ = false;
   bool noVapourRootPosted_ = false;  // the note of a gas without vapour root, once per run
+  // The rows of the last read whose coefficient is a relation, with the coefficient they were
+  // read with, and the coefficients the rounds set for the next read (by slot and grid row).
+  struct RelationRow {
+    int slot = 0, row = 0, species = 0;
+    std::string reference, key;
+    double coefficient = 1;
+  };
+  std::vector<RelationRow> relationRows_;
+  std::map<std::pair<int, int>, double> relationCoefficients_;
+  // P V per mol of each species of the last read (by solver index): Z R T of a gas, P V_m of a
+  // liquid with a molar volume, else 0.
+  std::vector<Extended> speciesPV_;
+  // The input rows of the last read: their dataset at T(in), T(in), amount and enthalpy there.
+  struct InputRow {
+    int slot = 0, dataset = 0;
+    double tin = 0, amount = 0, enthalpy = 0;
+  };
+  std::vector<InputRow> inputRows_;
+  // Step counts summed over the solves of one calculation.
+  struct RunSteps {
+    long I = 0, F = 0, largestP = 0, solves = 0;
+  };
+  RunSteps runSteps_;
+  RepeatFilterLogSink* repeatFilter_ = nullptr;  // of the calculation under way
+  void ClearReadState();
 };
 
 extern TEqlMainWnd* EqlMainWnd;

@@ -30,6 +30,7 @@ struct TestRow {
   Extended fraction = 1;
   Extended gamma = 1;
   bool active = true;
+  Extended z = 1;         // compressibility factor of a gas row
 };
 
 struct TestSystem {
@@ -90,6 +91,7 @@ inline int Load(quorel::EqlSolver& solver, const TestSystem& s) {
       row.reactingFraction = r.fraction;
       row.activityCoefficient = r.gamma;
       row.active = r.active;
+      row.compressibility = r.z;
       const int j = solver.AddSpecies(row);
       if (j < 1) return j;
       if (r.forced) solver.ForceSpecies(j);

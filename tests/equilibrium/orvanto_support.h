@@ -15,6 +15,7 @@
 #include "equilibrium/EqKernel.h"
 #include "equilibrium/EqlMain.h"
 #include "equilibrium/Phase.h"
+#include "equilibrium/RcrdDef.h"
 #include "platform/Headless.h"
 #include "shared/AplMsg.h"
 #include "shared/AplStgs.h"
@@ -78,6 +79,18 @@ class OrvantoTest : public ::testing::Test {
     m->EditPVsys->SetText(pv);
     log->sink.Clear();
     m->BtnCalc->Click();
+  }
+  // The record definition: (name, address) per field, applied as by Accept.
+  void DefineRecords(const std::vector<std::pair<std::string, std::string>>& fields) {
+    quorel::TRcrdDefDlg& d = *quorel::RcrdDefDlg;
+    d.PrepareRecordDialog();
+    d.SGR->SetRowCount(int(fields.size()) + 1);
+    for (int i = 1; i <= int(fields.size()); ++i) {
+      d.SGR->SetCells(quorel::RecFieldId, i, std::to_string(i));
+      d.SGR->SetCells(quorel::RecFieldName, i, fields[i - 1].first);
+      d.SGR->SetCells(quorel::RecFieldAddress, i, fields[i - 1].second);
+    }
+    d.AcceptClick();
   }
   bool Logged(int id) const { return log->sink.Has(id); }
   std::string Text(int id) const {

@@ -606,10 +606,19 @@ TEST_F(AfcCalculationTest, TheRelationSeesTheTemperatureAndTheMoleFraction) {
   int fe = RunIron("[1]");
   ASSERT_TRUE(m->ResultsValidFlag) << Text(RelationUnavailableId);
   EXPECT_NEAR(double(EqlKernel->ActivityCoefficient(fe)), std::exp(-693.147 / 1000), 1e-12);
-  // The x cell of the row is the mole fraction the relation is evaluated at.
+  // The x cell of the row is where the rounds start: the result's coefficient is the relation at
+  // the result's own mole fraction, from whatever start.
   fe = RunIron("[2]", "0.25");
   ASSERT_TRUE(m->ResultsValidFlag) << Text(RelationUnavailableId);
-  EXPECT_NEAR(double(EqlKernel->ActivityCoefficient(fe)), 0.8 * 0.75 + 0.1, 1e-12);
+  const double x = double(EqlKernel->MoleFraction(fe));
+  EXPECT_GT(std::abs(x - 0.25), 0.01);
+  EXPECT_NEAR(double(EqlKernel->ActivityCoefficient(fe)), 0.8 * (1 - x) + 0.1, 1e-8);
+  const double out = Cell(6, ColOut, 1);
+  for (const char* start : {"", "0.9", "0"}) {
+    fe = RunIron("[2]", start);
+    ASSERT_TRUE(m->ResultsValidFlag) << start;
+    EXPECT_NEAR(Cell(6, ColOut, 1), out, 1e-7 * out) << start;
+  }
 }
 
 TEST_F(AfcCalculationTest, AReferenceWithoutAValueStopsTheRun) {

@@ -63,18 +63,6 @@ class VariationTest : public OrvantoTest {
     }
     return out;
   }
-  // The record definition: (name, address) per field, applied as by Accept.
-  void DefineRecords(const std::vector<std::pair<std::string, std::string>>& fields) {
-    TRcrdDefDlg& d = *RcrdDefDlg;
-    d.PrepareRecordDialog();
-    d.SGR->SetRowCount(int(fields.size()) + 1);
-    for (int i = 1; i <= int(fields.size()); ++i) {
-      d.SGR->SetCells(RecFieldId, i, std::to_string(i));
-      d.SGR->SetCells(RecFieldName, i, fields[i - 1].first);
-      d.SGR->SetCells(RecFieldAddress, i, fields[i - 1].second);
-    }
-    d.AcceptClick();
-  }
   // Runs "Calculation by Variation" with the grid as the user leaves it and "Start".
   void RunVariationCommand(const std::vector<std::vector<std::string>>& rows, bool setX = false) {
     session.modal.QueueModal([this, rows, setX](platform::Form&) {

@@ -111,6 +111,32 @@ TEST(DimerAtConstantVolume, PressureFollowsTheVolume) {
   }
 }
 
+// A real gas in the vessel: the volume holds P = sum n_i Z_i R T / V, each gas with its own
+// compressibility factor, and the partial pressures x_i P obey the mass-action law (K = 1 bar
+// here, the G of the rows being taken at their evaluation pressure with their fugacity
+// coefficients in it). Solved for n(X2) by bisection.
+TEST(DimerAtConstantVolume, EachGasFillsTheVolumeWithItsOwnCompressibility) {
+  for (const auto& [zX, zX2] : {std::pair{1.3, 0.8}, std::pair{1.0, 1.0}, std::pair{0.7, 1.15}}) {
+    TestSystem s = DimerSystem(1);
+    s.mode = 1;
+    s.V = 0.0125;
+    s.rows[0].z = zX;
+    s.rows[1].z = zX2;
+    EqlSolver solver;
+    const double c = double(quorel::SolverGasConstant) * 1000 / (s.V * 1e5);  // bar per mol
+    const auto pressure = [&](double z) { return c * ((2 - 2 * z) * zX + z * zX2); };
+    const double z = Bisect([&](double z) { return pressure(z) * (2 - 2 * z) * (2 - 2 * z) / ((2 - z) * z) - 1; },
+                            1e-12, 1 - 1e-12);
+    ASSERT_EQ(Solve(solver, s), 1) << solver.FailureText();
+    const std::string where = "Z = " + std::to_string(zX) + ", " + std::to_string(zX2);
+    EXPECT_NEAR(double(Amount(solver, "X2")), z, 1e-6) << where;
+    EXPECT_NEAR(double(solver.PhaseActivitySum(1)), pressure(z), 1e-6 * pressure(z)) << where;
+    EXPECT_NEAR(double(solver.PressureEstimate()), pressure(z), 1e-6 * pressure(z)) << where;
+    EXPECT_EQ(double(solver.SpeciesCompressibility(IndexOf(solver, "X"))), zX) << where;
+    ExpectInvariants(solver, s);
+  }
+}
+
 // ---- water-gas shift CO + H2O = CO2 + H2 near 1100 K -------------------------------------
 // K is close to 1 near 1100 K (it crosses unity at about 1100 K, e.g. NIST-JANAF log Kf) and,
 // with no change in moles, independent of the pressure. From 1 CO + 1 H2O: x^2 / (1 - x)^2 = K.

@@ -206,8 +206,9 @@ TEST_F(OrvantoTest, TheVolumeItemCarriesItsGasSlot) {
   Calculate("1000", FloatToShortText(volume));
   ASSERT_TRUE(m->ResultsValidFlag) << Text(1570);
   EXPECT_EQ(m->PVMode, 2);
-  EXPECT_DOUBLE_EQ(m->P, 1.0);  // the solver is given 1 bar in the V-const mode
-  EXPECT_NEAR(Cell(2, ColActivity, 1), 1.0, 2e-3);
+  // The pressure of the result is that of the gas in the volume, which the fugacity shows.
+  EXPECT_NEAR(m->P, 1.0, 2e-3);
+  EXPECT_NEAR(Cell(2, ColActivity, 1), m->P, 1e-6);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -480,25 +481,28 @@ std::vector<std::vector<std::string>> GasRows(const std::vector<std::pair<const 
   return rows;
 }
 
-// "L< T <U" of the bracket message as two numbers.
+// "L< T <U; H(products) = H(inputs)" of the bracket message (the search at constant pressure)
+// as two numbers.
 bool ParseBracket(const std::string& text, double& lower, double& upper) {
   std::smatch m;
-  static const std::regex form(R"(^(-?\d+(?:\.\d+)?(?:E-?\d+)?)< T <(-?\d+(?:\.\d+)?(?:E-?\d+)?)$)");
+  static const std::regex form(
+      R"(^(-?\d+(?:\.\d+)?(?:E-?\d+)?)< T <(-?\d+(?:\.\d+)?(?:E-?\d+)?); H\(products\) = H\(inputs\)$)");
   if (!std::regex_match(text, m, form)) return false;
   lower = TextToDouble(m[1].str());
   upper = TextToDouble(m[2].str());
   return true;
 }
 
-// Installs an activity-coefficient relation that answers 1 and lets a test see every reading of
-// the phase grids, which happens once per trial of the search at the trial temperature. The
-// relation can be made to fail by returning false from seen.
+// Installs an activity-coefficient relation that answers 1 and lets a test see every solve: the
+// relation is evaluated at the composition of each result (once per solve, as it answers the
+// coefficient it was solved with), at the trial temperature. The reading of an empty x cell by
+// the data check is not seen. The relation can be made to fail by returning false from seen.
 struct RelationProbe {
   explicit RelationProbe(std::function<bool(double T)> seen) {
     saved = EqlMainHooks.RelationValue;
-    EqlMainHooks.RelationValue = [seen](const std::string&, const std::string&, double T, double& value) {
+    EqlMainHooks.RelationValue = [seen](const std::string&, const std::string& x, double T, double& value) {
       value = 1;
-      return seen(T);
+      return x.empty() || seen(T);
     };
   }
   ~RelationProbe() { EqlMainHooks.RelationValue = saved; }
@@ -643,8 +647,8 @@ TEST_F(OrvantoTest, TheBracketIsPostedInTheChosenUnit) {
     const char* text;     // the exact message; empty: checked against the Kelvin run
   } cases[] = {
       // Taken in at the temperature of the products: balanced at once, no bound known.
-      {false, "1000", "", "-1< T <-1"},
-      {true, "726.85", "", "-274.15< T <-274.15"},
+      {false, "1000", "", "-1< T <-1; H(products) = H(inputs)"},
+      {true, "726.85", "", "-274.15< T <-274.15; H(products) = H(inputs)"},
       {false, "2000", "1000", ""},
       {true, "1726.85", "726.85", ""},
   };
@@ -703,10 +707,10 @@ TEST_F(OrvantoTest, AFailedOrBrokenAdiabaticSearchWritesNoResults) {
   const std::vector<std::vector<std::string>> argon = {{"Ar (g)", "1", "7", "", "", "[1]", "", "", "1000"}};
   int readings = 0;
   int balanced = 0;
-  std::function<void()> atReading;  // run at the second reading of the grids (the first trial)
-  bool refuse = false;              // the relation fails at the second reading
+  std::function<void()> atReading;  // run after the start solve
+  bool refuse = false;              // the relation fails after the first trial's solve
   RelationProbe probe([&](double) {
-    if (++readings == 2 && atReading) atReading();
+    if (++readings == 1 && atReading) atReading();
     return !(readings == 2 && refuse);
   });
   const auto press = [&] { m->BtnCalc->Click(); };
@@ -721,8 +725,10 @@ TEST_F(OrvantoTest, AFailedOrBrokenAdiabaticSearchWritesNoResults) {
        "Calculation is broken because error"},
       {"a press during the start solve", argon, [&] { session.application.AtPump(2, press); }, 1364,
        "Break by user"},
-      {"a press during a trial solve", argon, [&] { atReading = press; }, 1416, "Break by user"},
-      {"the grids cannot be read at a trial temperature", argon, [&] { refuse = true; }, RelationUnavailableId,
+      // the first pump after the start solve is the search's own, the second one the trial's
+      {"a press during a trial solve", argon, [&] { atReading = [&] { session.application.AtPump(2, press); }; },
+       1416, "Break by user"},
+      {"the relation cannot be evaluated at a trial's result", argon, [&] { refuse = true; }, RelationUnavailableId,
        "Ar (g): the relation [1] can not be evaluated"},
       {"a press between two solves", argon,
        [&] {
