@@ -937,14 +937,16 @@ class ShippedSubstanceTest : public ShippedWaterTest {
     return out;
   }
   // Halfway between the last row of phase `from` and the first row of phase `to` after it,
-  // checking that the run changes from one to the other once and never back.
+  // checking that the run changes from one to the other once and never back. A row whose
+  // values are impossible ("no data") belongs to the phase of the rows around it.
   double Transition(const std::string& from, const std::string& to) const {
     double last = 0, first = 0;
     int changes = 0;
     std::string previous;
     for (int r = 1; r <= DataRows(); ++r) {
-      const std::string p = Cell(ColPhase, r);
+      std::string p = Cell(ColPhase, r);
       if (p == "change") continue;
+      if (p == BeyondDataText) p = previous.empty() ? from : previous;
       if (!previous.empty() && p != previous) {
         ++changes;
         EXPECT_EQ(previous, from) << "row " << r;
