@@ -937,6 +937,12 @@ class ShippedSubstanceTest : public ShippedWaterTest {
       if (p != "change") out.push_back(p);
     return out;
   }
+  // A run under one equation of state.
+  void RunUnder(int eos, const std::string& key, const std::string& constant, const std::string& v1,
+                const std::string& dv, const std::string& v2) {
+    EosType = eos;
+    Run(key, constant, v1, dv, v2);
+  }
   // Halfway between the last row of phase `from` and the first row of phase `to` after it,
   // checking that the run changes from one to the other once and never back. A row whose
   // values are impossible ("no data") belongs to the phase of the rows around it.
@@ -1187,8 +1193,7 @@ TEST_F(ShippedSubstanceTest, CpOfCarbonDioxideAtOneBarIsSmoothUnderEveryEquation
   w->MnuTempK->Click();
   for (int eos = EosIdealGas; eos < EosTypeCount; ++eos) {
     SCOPED_TRACE(EosCaption(eos));
-    EosType = eos;
-    Run("CO2(g)", "1", "280", "1", "400");
+    RunUnder(eos, "CO2(g)", "1", "280", "1", "400");
     ASSERT_EQ(DataRows(), 121);
     for (int r = 2; r <= DataRows(); ++r) {
       ASSERT_EQ(Cell(ColPhase, r), "(g)") << Cell(ColVariable, r);
@@ -1205,8 +1210,7 @@ TEST_F(ShippedSubstanceTest, CpOfSteamAt100BarFollowsIapws95) {
   w->MnuTempK->Click();
   for (int eos = EosVanDerWaals; eos < EosTypeCount; ++eos) {
     SCOPED_TRACE(EosCaption(eos));
-    EosType = eos;
-    Run("H2O(g)", "100", "660", "5", "1200");
+    RunUnder(eos, "H2O(g)", "100", "660", "5", "1200");
     ASSERT_EQ(DataRows(), 109);
     for (int r = 1; r <= DataRows(); ++r) {
       const double T = Number(ColVariable, r), cp = Number(ColCp, r);
@@ -1234,8 +1238,7 @@ TEST_F(ShippedSubstanceTest, SteamAt400CAnd100BarUnderEveryEquationAgainstIapws9
   w->MnuTempK->Click();
   for (int eos = EosIdealGas; eos < EosTypeCount; ++eos) {
     SCOPED_TRACE(EosCaption(eos));
-    EosType = eos;
-    Run("H2O(g)", "100", "673.15", "1", "673.15");
+    RunUnder(eos, "H2O(g)", "100", "673.15", "1", "673.15");
     ASSERT_EQ(DataRows(), 1);
     const double Z = Number(ColZ, 1), Gr = eos == EosIdealGas ? 0 : Number(ColGr, 1);
     if (eos == EosIdealGas) {
@@ -1261,8 +1264,7 @@ TEST_F(ShippedSubstanceTest, CompressedPropaneAndOctaneHavePossibleValues) {
   for (int r = 1; r <= DataRows(); ++r) pr.push_back(Number(ColCp, r));
   for (int eos : {EosVanDerWaals, EosRedlichKwong, EosGeneralizedRedlichKwong}) {
     SCOPED_TRACE(EosCaption(eos));
-    EosType = eos;
-    Run("C3H8(g)", "100", "370", "5", "400");
+    RunUnder(eos, "C3H8(g)", "100", "370", "5", "400");
     ASSERT_EQ(DataRows(), 7);
     for (int r = 1; r <= DataRows(); ++r) {
       SCOPED_TRACE(Cell(ColVariable, r));
@@ -1274,8 +1276,7 @@ TEST_F(ShippedSubstanceTest, CompressedPropaneAndOctaneHavePossibleValues) {
   }
   for (int eos = EosIdealGas; eos < EosTypeCount; ++eos) {
     SCOPED_TRACE(EosCaption(eos));
-    EosType = eos;
-    Run("C8H18,n-octane(u)", "10000", "560", "10", "720");
+    RunUnder(eos, "C8H18,n-octane(u)", "10000", "560", "10", "720");
     for (int r = 1; r <= DataRows(); ++r) {
       if (Cell(ColPhase, r) == "change") continue;
       SCOPED_TRACE(Cell(ColVariable, r));
@@ -1293,9 +1294,8 @@ TEST_F(ShippedSubstanceTest, CompressedLiquidWaterHasTheSlopesOfItsOwnGAndH) {
   w->MnuTempK->Click();
   for (int eos = EosVanDerWaals; eos < EosTypeCount; ++eos) {
     SCOPED_TRACE(EosCaption(eos));
-    EosType = eos;
     const int end = eos == EosVanDerWaals ? 580 : 600;
-    Run("H2O(l)", "150", "300", "1", std::to_string(end));
+    RunUnder(eos, "H2O(l)", "150", "300", "1", std::to_string(end));
     ASSERT_EQ(DataRows(), end - 299);
     for (int r = 2; r < DataRows(); ++r) {
       SCOPED_TRACE(Cell(ColVariable, r));
@@ -1315,8 +1315,7 @@ TEST_F(ShippedSubstanceTest, TheStablePhaseNeverStepsUpInGibbsEnergy) {
   w->MnuTempK->Click();
   for (int eos : {EosGeneralizedRedlichKwong, EosSoaveRedlichKwong, EosPengRobinson}) {
     SCOPED_TRACE(EosCaption(eos));
-    EosType = eos;
-    Run("H2O(u)", "200", "600", "0.5", "660");
+    RunUnder(eos, "H2O(u)", "200", "600", "0.5", "660");
     int changes = 0;
     std::string phase;
     for (int r = 1; r <= DataRows(); ++r) {
@@ -1348,10 +1347,9 @@ TEST_F(ShippedSubstanceTest, WaterBoilsNearIapws95UnderTheRedlichKwongForms) {
   } cases[] = {{"10", 453.03}, {"50", 537.09}, {"100", 584.15}, {"150", 615.31}, {"200", 638.90}};
   w->MnuTempK->Click();
   for (int eos : {EosRedlichKwong, EosGeneralizedRedlichKwong}) {
-    EosType = eos;
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(EosCaption(eos)) + " " + c.P + " bar");
-      Run("H2O(u)", c.P, FloatToShortText(c.saturation - 20), "0.5", FloatToShortText(c.saturation + 20));
+      RunUnder(eos, "H2O(u)", c.P, FloatToShortText(c.saturation - 20), "0.5", FloatToShortText(c.saturation + 20));
       EXPECT_NEAR(Transition("(l)", "(g)"), c.saturation, 10);
     }
   }
