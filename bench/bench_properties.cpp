@@ -1,6 +1,6 @@
-// Property evaluation per equation of state (a gas row, a liquid row, and a gas and a liquid
-// close to their critical point, where the fixed-point loops run longest) and the loading of a
-// 2,000-row database file.
+// Property evaluation per equation of state (a gas row, a liquid row, a gas and a liquid close to
+// their critical point, and a gas where its vapour root has ended, which searches the vapour
+// spinodal) and the loading of a 2,000-row database file.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,7 +20,9 @@ const char* kRows =
     "1\tCO2\t(g)\t298\t1200\t298.15\t-393520\t213.79\t24.99735\t55.18696\t-0.136638\t-33.69137\t0\t"
     "7.948387\t304.12\t73.74\t0.225\tC1O2\tCarbon dioxide\t[1]\n"
     "2\tH2O\t(l)\t298\t500\t298.15\t-285830\t69.95\t-203.6060\t1523.290\t3.855326\t-3196.413\t0\t"
-    "2474.455\t647.14\t220.64\t0.344\tH2O1\tWater\t[1]\n";
+    "2474.455\t647.14\t220.64\t0.344\tH2O1\tWater\t[1]\n"
+    "3\tH2O\t(g)\t500\t1700\t298.15\t-241826\t188.835\t30.09200\t6.832514\t0.082139\t6.793435\t0\t"
+    "-2.534480\t647.14\t220.64\t0.344\tH2O1\tWater\t[1]\n";
 
 struct Point {
   const char* label;
@@ -33,6 +35,7 @@ constexpr Point kPoints[] = {
     {"liquid H2O 350 K 1 bar", "H2O", "(l)", 1, 350},
     {"near-critical CO2 305 K 74 bar", "CO2", "(g)", 74, 305},
     {"near-critical liquid H2O 640 K 200 bar", "H2O", "(l)", 200, 640},
+    {"gas H2O beyond its vapour spinodal 350 K 100 bar", "H2O", "(g)", 100, 350},
 };
 
 void BM_EvaluateProperties(benchmark::State& state) {
@@ -50,7 +53,7 @@ void BM_EvaluateProperties(benchmark::State& state) {
                  std::to_string(r.status));
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_EvaluateProperties)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 3}});
+BENCHMARK(BM_EvaluateProperties)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 3, 4}});
 
 // A generated database of 2,000 rows in the layout of the shipped file.
 std::string GeneratedDatabase() {

@@ -1621,9 +1621,9 @@ bool TEqlMainWnd::ReadPhaseIntoSolver(StringGrid& g) {
     const double tc = DatasetTable.Value(n, FieldTc);
     PropertyResult pr;
     const bool evaluated = EvaluateProperties(n, EosType, pr, P, T);
-    // A gas where its equation has no vapour root is computed on the liquid's root: said once.
+    // A gas where its equation has no vapour root takes the vapour where its root ends: said once.
     if (evaluated && pr.NoVapourRoot && !noVapourRootPosted_) {
-      PostNoVapourRoot(EosType, name + " (g)", P, T);
+      PostNoVapourRoot(EosType, name + " (g)", P, T, pr.SpinodalP);
       noVapourRootPosted_ = true;
     }
     const std::string conditions = "T[K]:" + std::to_string(std::lround(T)) + "; P[bar]:" + FloatToShortText(P);

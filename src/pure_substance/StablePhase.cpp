@@ -30,14 +30,12 @@ double EvaluateSubstanceProperties(int row, int eosType, double P, double T, boo
     double w = 0;
     if (!TryParseDatasetValue(DatasetTable.Text(row, FieldOmega), w) || !std::isfinite(w)) w = 0;
     ResidualValues res;
-    if (phase == "(g)") {
-      bool computed = false;
-      if (eosType >= 1 && eosType <= 3) computed = VirialResiduals(eosType, Pc, P, Tc, T, w, res);
-      else if (eosType >= 4 && eosType <= 6) computed = CubicResiduals(eosType, Pc, P, Tc, T, w, CubicPhase::Gas, res);
+    if (phase == "(g)" && eosType > EosIdealGas) {
+      const bool computed = CubicResiduals(eosType, Pc, P, Tc, T, w, CubicPhase::Gas, res);
       // Where the equation has no vapour root, no gas exists under it.
       if (computed && res.NoVapourRoot) return 0;
       if (computed) Gr = res.Gr;
-    } else if (phase == "(l)" && eosType >= 4 && eosType <= 6 && Tc > 0 && Pc > 0) {
+    } else if (phase == "(l)" && eosType > EosIdealGas && Tc > 0 && Pc > 0) {
       // The liquid's data hold at 1 bar; the equation adds its compression. Without its liquid
       // root the liquid does not exist at (P, T) under this equation.
       if (!LiquidResiduals(eosType, Pc, P, Tc, T, w, res)) return 0;

@@ -707,6 +707,9 @@ void TPSubstWnd::StartRun() {
   StatusText.clear();
   NoPhaseText.clear();
   IdealGasFallbackPosted = false;
+  ImpossibleFirst.clear();
+  ImpossibleLast.clear();
+  Extrapolated.clear();
   ErrorState = 0;
 
   // Key, database, phase records.
@@ -923,7 +926,6 @@ void TPSubstWnd::RangeRun() {
   OnceFlags.fill(true);
   Calculated = true;
   int r = 0;
-  std::string beyondFirst, beyondLast;  // the first and last row whose values are impossible
   for (double value : plan) {
     const double T = constantT ? CurrentT : value;
     if (constantT)
@@ -935,17 +937,15 @@ void TPSubstWnd::RangeRun() {
     VleWarning();
     if (rowCode > 0 && !PlausibleResult(SelectedResult)) {
       WriteBeyondDataRow(r, P, T);
-      if (beyondFirst.empty()) beyondFirst = VariableText(P, T);
-      beyondLast = VariableText(P, T);
+      NoteImpossibleRow(VariableText(P, T));
       continue;
     }
-    if (rowCode > 0) WriteRow(rowCode, r, previousCode, P, T, constantT ? dP : dT);
+    if (rowCode > 0) {
+      WriteRow(rowCode, r, previousCode, P, T, constantT ? dP : dT);
+      NoteShownRow(T);
+    }
   }
-  if (!beyondFirst.empty())
-    PostLogMessage(LevelImportant, BeyondDataId,
-                   BlankFreeKey + ": the data do not reach " + beyondFirst +
-                       (beyondLast != beyondFirst ? " to " + beyondLast : "") + " " +
-                       (constantT ? std::string("[bar]") : UnitText) + ", no values shown");
+  const std::string rowNotes = PostRowNotes(constantT ? std::string("[bar]") : UnitText);
 
   // The table's columns show their whole numbers.
   SGT->WidenColumnsToText(0, SGT->ColCount() - 1);
@@ -963,7 +963,9 @@ void TPSubstWnd::RangeRun() {
   StBar->SetPanelText(0, SelectedDataset.Name);
   if (r > 0) SGT->SetRowCount(r + 1);
   SetFrameStatus(0, DescriptionText);
-  SetFrameStatus(2, RangeNotes.empty() ? EquationName() : RangeNotes);
+  std::string status = RangeNotes;
+  if (!rowNotes.empty()) status += (status.empty() ? "" : "; ") + rowNotes;
+  SetFrameStatus(2, status.empty() ? EquationName() : status);
   PostLogMessage(LevelInfo, 1016, "Calculation end  using " + EquationName());
 }
 
@@ -1010,6 +1012,45 @@ void TPSubstWnd::WriteBeyondDataRow(int& r, double P, double T) {
   SetTableCell(ColPhase, r, BeyondDataText);
   SetTableCell(ColVariable, r, VariableText(P, T));
   for (int c = ColVariable + 1; c < SubstanceColumnCount; ++c) SetTableCell(c, r, " ");
+}
+
+void TPSubstWnd::NoteImpossibleRow(const std::string& text) {
+  if (ImpossibleFirst.empty()) ImpossibleFirst = text;
+  ImpossibleLast = text;
+}
+
+void TPSubstWnd::NoteShownRow(double T) {
+  if (SelectedDataset.RangeStatus == RangeInside) return;
+  for (ExtrapolatedRows& rows : Extrapolated) {
+    if (rows.name == SelectedDataset.Name && rows.phase == SelectedDataset.Phase) {
+      rows.first = std::min(rows.first, T);
+      rows.last = std::max(rows.last, T);
+      return;
+    }
+  }
+  Extrapolated.push_back({SelectedDataset.Name, SelectedDataset.Phase, T, T});
+}
+
+std::string TPSubstWnd::PostRowNotes(const std::string& unit) {
+  if (!ImpossibleFirst.empty())
+    PostLogMessage(LevelImportant, BeyondDataId,
+                   BlankFreeKey + ": the data do not reach " + ImpossibleFirst +
+                       (ImpossibleLast != ImpossibleFirst ? " to " + ImpossibleLast : "") + " " + Trim(unit) +
+                       ", no values shown");
+  std::string said;
+  for (const ExtrapolatedRows& rows : Extrapolated) {
+    double tmin = 0, tmax = 0;
+    if (TTDynOprtWnd::DatasetTemperatureRange(rows.name, rows.phase, tmin, tmax) <= 0) continue;
+    const std::string where = rows.first == rows.last
+                                  ? "rows at " + FloatToShortText(rows.first) + " K lie"
+                                  : "rows from " + FloatToShortText(rows.first) + " K to " +
+                                        FloatToShortText(rows.last) + " K lie";
+    const std::string text = rows.name + " " + rows.phase + ": " + where + " beyond its data (" +
+                             FloatToShortText(tmin) + "-" + FloatToShortText(tmax) + " K)";
+    PostLogMessage(LevelImportant, ExtrapolatedRowsId, text);
+    said += (said.empty() ? "" : "; ") + text;
+  }
+  return said;
 }
 
 std::string TPSubstWnd::VariableText(double P, double T) const {

@@ -57,6 +57,7 @@ constexpr int RangeSingleRowId = 585;          // dP of 0: the start pressure al
 constexpr int RangeCutId = 586;                // more rows than the table holds
 constexpr int BatchRowRefusedId = 587;         // a batch row that is no state point ends the batch
 constexpr int BeyondDataId = 588;              // rows whose values no dataset gives (S < 0, Cp <= 0)
+constexpr int ExtrapolatedRowsId = 589;        // rows shown outside every dataset of their phase (level 4)
 // The phase cell of a row whose computed values are impossible (Cp not positive, S negative or
 // not finite): the data do not reach there.
 inline constexpr const char* BeyondDataText = "no data";
@@ -329,6 +330,15 @@ class TPSubstWnd : public platform::Form {
   double PreviousRowT = 0;               // T of the last row written, K
   bool PreviousRowExtrapolated = false;  // its dataset was extrapolated to that T
   bool IdealGasFallbackPosted = false;  // this run said that its gas is computed as ideal
+  // What the rows of the last run (range or batch) showed beside their values: the first and
+  // last row whose values are impossible, and per phase the lowest and highest T [K] of the
+  // rows shown outside every dataset of that phase.
+  struct ExtrapolatedRows {
+    std::string name, phase;
+    double first = 0, last = 0;
+  };
+  std::string ImpossibleFirst, ImpossibleLast;
+  std::vector<ExtrapolatedRows> Extrapolated;
   bool BatchMode = false;   // Table>"Batch Calculation" is checked
   int ShownConstIndex = 0;  // the `CbxTP` item the labels, edits and table were last set for
   int SelectedCellCol = 0;  // the last selected table cell (grid column and row)
@@ -458,6 +468,13 @@ class TPSubstWnd : public platform::Form {
   void WriteRow(int code, int& r, int& previousCode, double P, double T, double step);
   // A row of the range whose values are impossible: its phase cell says so, no values.
   void WriteBeyondDataRow(int& r, double P, double T);
+  // The notes of the rows of a run: a row whose values are impossible (its text of the running
+  // variable), and a row shown with the values of SelectedDataset at T.
+  void NoteImpossibleRow(const std::string& text);
+  void NoteShownRow(double T);
+  // Posts the notes of the run's rows at level 4, each once (unit: the running variable's);
+  // returns what the status bar says of them ("" when nothing).
+  std::string PostRowNotes(const std::string& unit);
   // A range note: posted at level 2 and kept in RangeNotes for the status bar.
   void SayRangeNote(int id, const std::string& text);
   // A range value the run replaced: the note names what was given and what is used, and the

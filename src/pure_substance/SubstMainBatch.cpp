@@ -74,8 +74,17 @@ void RunBatchCalculation(TPSubstWnd& w) {
       clearResults(r, " ");
       continue;
     }
+    // Impossible values (far beyond the data) show as in the range run: no values.
+    if (!PlausibleResult(SelectedResult)) {
+      clearResults(r, " ");
+      w.SetTableCell(ColCp, r, BeyondDataText);
+      w.NoteImpossibleRow(FloatToShortText(T - w.TemperatureOffset));
+      continue;
+    }
     w.WriteResultCells(r, P, T, false);
+    w.NoteShownRow(T);
   }
+  const std::string rowNotes = w.PostRowNotes(w.UnitText);
   // The batch ends at the end of the list, or at a row that is no state point, which is said.
   // The rows from there on keep no results of an earlier batch.
   std::string status = w.EquationName();
@@ -88,6 +97,7 @@ void RunBatchCalculation(TPSubstWnd& w) {
     }
     for (int k = r; k < w.SGT->RowCount(); ++k) clearResults(k, "");
   }
+  if (!rowNotes.empty()) status += "; " + rowNotes;
   w.SetFrameStatus(2, status);
 }
 

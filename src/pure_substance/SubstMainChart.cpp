@@ -47,7 +47,7 @@ void ChartRedraw() {
 
 // EnableSeriesGroup of the Update run: (0, 0, 0) takes every box's check into its series; a
 // phase with a dataset enables its boxes (the liquid's Z, V and residual parts only under a
-// vapour-liquid equation), one without disables them. A disabled box's series is not drawn.
+// real-fluid equation), one without disables them. A disabled box's series is not drawn.
 void EnableSeriesGroup(TPSubstWnd&, int first, int last, int row) {
   if (!GrfWnd) return;
   TGrfWnd& chart = *GrfWnd;
@@ -60,7 +60,7 @@ void EnableSeriesGroup(TPSubstWnd&, int first, int last, int row) {
   for (int n = first; n <= last && n <= ChartSeriesCount; ++n) {
     ChartSeries& s = series(n);
     bool enabled = row >= 1;
-    if (enabled && first == 11 && n >= 15) enabled = EosType >= EosRedlichKwongVle;
+    if (enabled && first == 11 && n >= 15) enabled = EosType > EosIdealGas;
     if (s.checkBox) s.checkBox->SetEnabled(enabled);
     if (!enabled) s.shown = 0;
   }

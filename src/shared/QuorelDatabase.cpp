@@ -167,120 +167,6 @@ void FinishLoad(std::string& pending) {
 
 // ---- properties ---------------------------------------------------------------------------
 
-// Parameters of the generic cubic P = RT/(V - b) - a(T)/((V + eps b)(V + sigma b)).
-struct CubicKind {
-  double epsilon;
-  double sigma;
-  double omegaB;  // Omega
-  double omegaA;  // Psi
-};
-
-constexpr double kSqrt2 = 1.4142135623730951;
-
-bool CubicKindOf(int type, CubicKind& k) {
-  switch (type) {
-    case EosRedlichKwongVle:
-    case EosSoaveRedlichKwong:
-      k = {0.0, 1.0, 0.08664, 0.42748};
-      return true;
-    case EosPengRobinson:
-      k = {1.0 - kSqrt2, 1.0 + kSqrt2, 0.077796, 0.457235};
-      return true;
-    default:
-      return false;
-  }
-}
-
-// m(w) of the alpha function (1 + m (1 - sqrt Tr))^2.
-double AlphaSlope(int type, double w) {
-  if (type == EosSoaveRedlichKwong) return 0.48508 + 1.55171 * w - 0.15613 * w * w;
-  return 0.37464 + 1.54226 * w - 0.26992 * w * w;
-}
-
-// Critical compressibility factor of each equation: van der Waals 3/8, the Redlich-Kwong forms
-// 1/3, Peng-Robinson 0.30740.
-double CriticalZ(int type) {
-  if (type == EosVanDerWaals) return 0.375;
-  if (type == EosPengRobinson) return 0.307401;
-  return 1.0 / 3.0;
-}
-
-// A lone root that belongs to a liquid: below Tc and denser than the equation's critical point,
-// V < Vc, that is Z < Zc Pr / Tr. (Z alone would not tell: a liquid compressed to 1000 bar has
-// Z above Zc.)
-bool DenseRoot(int type, double Z, double Pr, double Tr) { return Tr < 1 && Z < CriticalZ(type) * Pr / Tr; }
-
-// The cubic in Z: Z^3 + c2 Z^2 + c1 Z + c0 = 0, equivalent to both fixed-point forms.
-struct CubicPolynomial {
-  double c2, c1, c0;
-  double F(double z) const { return ((z + c2) * z + c1) * z + c0; }
-  double dF(double z) const { return (3 * z + 2 * c2) * z + c1; }
-};
-
-CubicPolynomial MakePolynomial(const CubicKind& k, double beta, double q) {
-  const double e = k.epsilon * beta, s = k.sigma * beta, opb = 1 + beta;
-  return {e + s - opb, e * s - opb * (e + s) + q * beta, -opb * e * s - q * beta * beta};
-}
-
-// Newton steps from a point close to a root.
-double PolishRoot(const CubicPolynomial& p, double z) {
-  for (int i = 0; i < 8; ++i) {
-    const double d = p.dF(z);
-    if (d == 0 || !std::isfinite(d)) break;
-    const double step = p.F(z) / d;
-    if (!std::isfinite(step)) break;
-    z -= step;
-    if (std::fabs(step) <= 1e-15 * std::fabs(z)) break;
-  }
-  return z;
-}
-
-// Real roots in ascending order; returns their number (1 or 3).
-int RealRoots(const CubicPolynomial& p, double roots[3]) {
-  const double a = p.c2, b = p.c1, c = p.c0;
-  const double Q = (a * a - 3 * b) / 9;
-  const double R = (2 * a * a * a - 9 * a * b + 27 * c) / 54;
-  const double Q3 = Q * Q * Q;
-  if (R * R < Q3) {
-    const double theta = std::acos(std::clamp(R / std::sqrt(Q3), -1.0, 1.0));
-    const double m = -2 * std::sqrt(Q);
-    roots[0] = m * std::cos(theta / 3) - a / 3;
-    roots[1] = m * std::cos((theta + 2 * std::numbers::pi) / 3) - a / 3;
-    roots[2] = m * std::cos((theta - 2 * std::numbers::pi) / 3) - a / 3;
-    for (int i = 0; i < 3; ++i) roots[i] = PolishRoot(p, roots[i]);
-    std::sort(roots, roots + 3);
-    return 3;
-  }
-  const double A = -std::copysign(std::cbrt(std::fabs(R) + std::sqrt(R * R - Q3)), R);
-  const double B = A == 0 ? 0 : Q / A;
-  roots[0] = PolishRoot(p, A + B - a / 3);
-  return 1;
-}
-
-// Deviation measure of the fixed-point loops: |x/x_old - x_old/x|.
-double Deviation(double x, double old) { return std::fabs(x / old - old / x); }
-
-// The bookkeeping of one fixed-point loop: the iterate, and the value reached with the smallest
-// deviation so far (the answer when the loop does not settle).
-struct FixedPoint {
-  double x;
-  double best;
-  double bestDeviation = std::numeric_limits<double>::infinity();
-
-  // Takes next as the new iterate; true when it and the previous iterate are positive and
-  // finite and they differ by less than tolerance.
-  bool Step(double next, double tolerance) {
-    if (!(next > 0) || !std::isfinite(next) || !(x > 0)) {
-      x = next;
-      return false;
-    }
-    const double dev = Deviation(next, x);
-    if (dev < bestDeviation) bestDeviation = dev, best = next;
-    x = next;
-    return dev < tolerance;
-  }
-};
-
 bool AllFinite(const PropertyResult& r) {
   return std::isfinite(r.Z) && std::isfinite(r.Cp) && std::isfinite(r.H) && std::isfinite(r.S) &&
          std::isfinite(r.G) && std::isfinite(r.Hr) && std::isfinite(r.Sr) && std::isfinite(r.Gr);
@@ -597,203 +483,6 @@ std::string_view EosCaption(int eosType) {
   return kCaptions[eosType];
 }
 
-bool CompressibilityFactor(int eosType, double Pc, double P, double Tc, double T, double& Z) {
-  Z = 1;
-  if (!(Pc > 0) || !(Tc > 0) || !(P > 0) || !(T > 0)) return false;
-  if (eosType < EosVanDerWaals || eosType > EosGeneralizedRedlichKwong) return false;
-  const double R = DatasetTable.R;
-  const double Tr = T / Tc, Pr = P / Pc;
-  const double PcPa = Pc * 1e5, PPa = P * 1e5;
-
-  // One step of the chosen iteration; x is V [m3/mol] for types 1 and 2, Z for type 3.
-  double a = 0, b = 0;
-  if (eosType == EosVanDerWaals) {
-    a = 27 * R * R * Tc * Tc / (64 * PcPa);
-    b = R * Tc / (8 * PcPa);
-  } else if (eosType == EosRedlichKwong) {
-    a = 0.42748 * R * R * std::pow(Tc, 2.5) / PcPa;
-    b = 0.08664 * R * Tc / PcPa;
-  }
-  const double sqrtT = std::sqrt(T);
-  const double tr15 = std::pow(Tr, 1.5);
-  auto step = [&](double x) {
-    switch (eosType) {
-      case EosVanDerWaals:
-        return b + R * T / (PPa + a / (x * x));
-      case EosRedlichKwong:
-        return b + R * T / PPa - a * (x - b) / (PPa * sqrtT * x * (x + b));
-      default: {
-        const double h = 0.08664 * Pr / (Tr * x);
-        return 1 / (1 - h) - (4.934 / tr15) * h / (1 + h);
-      }
-    }
-  };
-  auto toZ = [&](double x) { return eosType == EosGeneralizedRedlichKwong ? x : PPa * x / (R * T); };
-
-  const double start = eosType == EosGeneralizedRedlichKwong ? 1.0 : R * T / PPa;
-  FixedPoint fp{start, start};
-  for (int i = 0; i < 255; ++i) {
-    const double next = step(fp.x);
-    if (!(next > 0) || !std::isfinite(next)) {
-      fp.x *= 10;  // a non-positive iterate: try ten times the previous value
-      continue;
-    }
-    if (fp.Step(next, 1e-4)) {
-      Z = toZ(fp.x);
-      return std::isfinite(Z);
-    }
-  }
-  Z = toZ(fp.best);
-  if (!std::isfinite(Z)) Z = 1;
-  return false;
-}
-
-bool VirialResiduals(int eosType, double Pc, double P, double Tc, double T, double w,
-                     ResidualValues& out) {
-  out = ResidualValues{};
-  double Z = 1;
-  const bool zConverged = CompressibilityFactor(eosType, Pc, P, Tc, T, Z);
-  out.Z = Z;
-  if (eosType <= 0) return true;
-  if (!(Pc > 0) || !(Tc > 0) || !(P > 0) || !(T > 0)) return false;
-  if (!std::isfinite(w)) w = 0;
-  const double R = DatasetTable.R;
-  const double Tr = T / Tc, Pr = P / Pc;
-  const double B0 = 0.083 - 0.422 / std::pow(Tr, 1.6);
-  const double B1 = 0.139 - 0.172 / std::pow(Tr, 4.2);
-  const double dB0 = 0.675 / std::pow(Tr, 2.6);
-  const double dB1 = 0.722 / std::pow(Tr, 5.2);
-
-  // Effective acentric factor: the w* for which Z = 1 + (B0 + w* B1) Pr / Tr reproduces the Z
-  // of the chosen equation, w* - w = s = u / B1. B1 passes through zero at Tr = 1.052, where
-  // that quotient loses its meaning and would make Hr unbounded. The shift is therefore taken
-  // as u B1^3 / (B1^4 + (u / kShiftScale)^4 + kEps0^4) = s / (1 + (s / kShiftScale)^4 +
-  // (kEps0 / B1)^4): the plain quotient to within (s/2)^4 + (0.01/B1)^4 wherever it is
-  // meaningful (0.4 % of the shift at s = 0.5, |B1| >= 0.03), passing smoothly to the dataset's
-  // own w where B1 vanishes, and never further than about 1.1 from w, so Hr, Sr and Gr stay
-  // finite and continuous.
-  constexpr double kEps0 = 0.01;
-  constexpr double kShiftScale = 2.0;
-  double wEff = w;
-  const double u = (Z - 1) * Tr / Pr - B0 - w * B1;
-  if (std::isfinite(u)) {
-    const double b2 = B1 * B1, us = u / kShiftScale;
-    const double denominator = b2 * b2 + (us * us) * (us * us) + kEps0 * kEps0 * kEps0 * kEps0;
-    if (denominator > 0 && std::isfinite(denominator)) wEff = w + u * B1 * b2 / denominator;
-  }
-  out.Hr = R * Tc * Pr * (B0 - Tr * dB0 + wEff * (B1 - Tr * dB1));
-  out.Sr = -R * Pr * (dB0 + wEff * dB1);
-  out.Gr = out.Hr - T * out.Sr;
-  out.Converged = zConverged;
-  // Below Tc a Z iteration that does not settle, or one that ends on a dense root, has found no
-  // vapour; above Tc the fluid is the gas's whatever the iteration did.
-  out.NoVapourRoot = Tr < 1 && (!zConverged || DenseRoot(eosType, Z, Pr, Tr));
-  return true;
-}
-
-bool CubicResiduals(int eosType, double Pc, double P, double Tc, double T, double w,
-                    CubicPhase phase, ResidualValues& out) {
-  out = ResidualValues{};
-  if (eosType < 1) return true;
-  CubicKind k;
-  if (!CubicKindOf(eosType, k)) return false;
-  if (!(Pc > 0) || !(Tc > 0) || !(P > 0) || !(T > 0)) return false;
-  if (!std::isfinite(w)) w = 0;
-  const double R = DatasetTable.R;
-  const double Tr = T / Tc, Pr = P / Pc;
-  const double sqrtTr = std::sqrt(Tr);
-
-  // alpha(Tr) and the product q D, D = d ln(alpha) / d ln(T), taken analytically: for SRK and
-  // PR, q D = -Psi m sqrt(Tr) kappa / (Omega Tr) with kappa = 1 + m (1 - sqrt(Tr)), which stays
-  // finite where alpha = kappa^2 reaches zero at high Tr (ln(alpha) would be -inf there).
-  double alpha, qD;
-  if (eosType == EosRedlichKwongVle) {
-    alpha = 1 / sqrtTr;
-    qD = -0.5 * k.omegaA * alpha / (k.omegaB * Tr);
-  } else {
-    const double m = AlphaSlope(eosType, w);
-    const double kappa = 1 + m * (1 - sqrtTr);
-    alpha = kappa * kappa;
-    qD = -k.omegaA * m * sqrtTr * kappa / (k.omegaB * Tr);
-  }
-  const double beta = k.omegaB * Pr / Tr;
-  const double q = k.omegaA * alpha / (k.omegaB * Tr);
-  const CubicPolynomial poly = MakePolynomial(k, beta, q);
-  const double eb = k.epsilon * beta, sb = k.sigma * beta;
-
-  // The exact real roots with Z > B (V > b); the others have no physical meaning.
-  double roots[3];
-  const int n = RealRoots(poly, roots);
-  double valid[3];
-  int nValid = 0;
-  for (int i = 0; i < n; ++i)
-    if (roots[i] > beta && std::isfinite(roots[i])) valid[nValid++] = roots[i];
-  // Three roots: liquid, the unstable middle one, vapour. One (or one left of two): a liquid's
-  // when it is dense below Tc, else a vapour's.
-  const bool loneDense = nValid > 0 && nValid < 3 && DenseRoot(eosType, valid[nValid - 1], Pr, Tr);
-
-  double Z = 0;
-  if (phase == CubicPhase::Gas) {
-    if (nValid == 0) {
-      out.VapourZ = 1;
-      return false;
-    }
-    Z = valid[nValid - 1];
-    out.VapourZ = Z;
-    out.Converged = true;
-    out.NoVapourRoot = loneDense;
-  } else {
-    const bool liquid = nValid == 3 || (nValid == 1 && loneDense);
-    if (!liquid) {
-      // No liquid root at (P, T): the liquid is not evaluated here (no residuals, no volume).
-      out.Converged = false;
-      return false;
-    }
-    Z = valid[0];
-    out.LiquidZ = Z;
-    out.Converged = true;
-    out.LiquidVolume = Z * R * T / (P * 1e5);
-  }
-
-  if (!(Z > 0)) return false;
-  double I = 0;
-  const double ratio = (Z + sb) / (Z + eb);
-  if (ratio > 0) I = std::log(ratio) / (k.sigma - k.epsilon);
-  out.Z = Z;
-  out.Hr = R * T * (Z - 1 + (qD - q) * I);
-  out.Sr = Z > beta ? R * (std::log(Z - beta) + qD * I) : 0;
-  out.Gr = out.Hr - T * out.Sr;
-  if (!std::isfinite(out.Hr) || !std::isfinite(out.Sr) || !std::isfinite(out.Gr)) {
-    out.Hr = out.Sr = out.Gr = 0;
-    return false;
-  }
-  return true;
-}
-
-bool LiquidResiduals(int eosType, double Pc, double P, double Tc, double T, double w, ResidualValues& out) {
-  if (!CubicResiduals(eosType, Pc, P, Tc, T, w, CubicPhase::Liquid, out)) return false;
-  out.Hr = out.Gr = out.LiquidVolume * (P - 1) * 1e5;
-  out.Sr = 0;
-  return std::isfinite(out.Hr);
-}
-
-double EvaluateZ(int eosType, double Pc, double P, double Tc, double T, double w) {
-  if (eosType >= EosRedlichKwongVle && eosType <= EosPengRobinson) {
-    ResidualValues rv;
-    CubicResiduals(eosType, Pc, P, Tc, T, w, CubicPhase::Gas, rv);
-    return rv.VapourZ > 0 && std::isfinite(rv.VapourZ) ? rv.VapourZ : 1;
-  }
-  if (eosType >= EosVanDerWaals && eosType <= EosGeneralizedRedlichKwong) {
-    double Z = 1;
-    if (CompressibilityFactor(eosType, Pc, P, Tc, T, Z)) return Z;
-  }
-  return 1;
-}
-
-double EvaluateZ(int eosType, double Pc, double P, double Tc, double T) {
-  return EvaluateZ(eosType, Pc, P, Tc, T, g_lastOmega);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Property evaluation
 
@@ -856,6 +545,8 @@ bool EvaluateIdealProperties(int row, PropertyResult& result, double P, double T
 bool EvaluateProperties(int row, int eosType, PropertyResult& result, double P, double T) {
   result.Hr = result.Sr = result.Gr = 0;
   result.Z = 1;
+  result.NoVapourRoot = false;
+  result.SpinodalP = 0;
   if (BadArguments(row, P, T) || eosType < 0 || eosType >= EosTypeCount) {
     g_lastPhase[0] = 0;
     return Fail(result, StatusBadInput);
@@ -875,37 +566,31 @@ bool EvaluateProperties(int row, int eosType, PropertyResult& result, double P, 
   const bool liquid = phase == "(l)";
   const bool solid = phase == "(s)";
   const bool critical = Tc > 0 && Pc > 0;
-  // The residual model of this row: none, the virial correlation or the cubic of a gas, or the
-  // compression of a liquid (types 4..6).
-  enum class Model { None, Virial, CubicGas, Liquid } model = Model::None;
+  // The residual model of this row: none, the cubic's departure functions of a gas, or the
+  // compression of a liquid at the cubic's liquid volume.
+  enum class Model { None, Gas, Liquid } model = Model::None;
   int type = eosType;
   if (gas && critical && eosType > EosIdealGas) {
     if (!wPresent && eosType > EosRedlichKwongVle) type = EosGeneralizedRedlichKwong;
-    model = type >= EosRedlichKwongVle ? Model::CubicGas : Model::Virial;
+    model = Model::Gas;
   } else if (liquid && critical) {
     if (T > Tc) return Fail(result, StatusNoPhase);
-    if (eosType >= EosRedlichKwongVle) model = Model::Liquid;
+    if (eosType > EosIdealGas) model = Model::Liquid;
   } else if (solid && critical && T > Tc) {
     return Fail(result, StatusNoPhase);
   }
   const double wUsed = wPresent ? w : 0;
   auto residualsAt = [&](double Tx, ResidualValues& r) {
-    switch (model) {
-      case Model::Virial:
-        return VirialResiduals(type, Pc, P, Tc, Tx, w, r);
-      case Model::CubicGas:
-        return CubicResiduals(type, Pc, P, Tc, Tx, w, CubicPhase::Gas, r);
-      case Model::Liquid:
-        return LiquidResiduals(type, Pc, P, Tc, Tx, wUsed, r);
-      default:
-        return false;
-    }
+    if (model == Model::Gas) return CubicResiduals(type, Pc, P, Tc, Tx, w, CubicPhase::Gas, r);
+    if (model == Model::Liquid) return LiquidResiduals(type, Pc, P, Tc, Tx, wUsed, r);
+    return false;
   };
   ResidualValues rv;
-  if (model == Model::CubicGas || model == Model::Virial) {
+  if (model == Model::Gas) {
     if (residualsAt(T, rv)) result.status = StatusRealGas;
-    result.Z = model == Model::CubicGas ? (rv.VapourZ > 0 ? rv.VapourZ : 1) : rv.Z;
+    result.Z = rv.VapourZ > 0 ? rv.VapourZ : 1;
     result.NoVapourRoot = rv.NoVapourRoot;
+    result.SpinodalP = rv.SpinodalP;
   } else if (model == Model::Liquid) {
     const bool ok = residualsAt(T, rv);
     g_lastLiquidVolume = rv.LiquidVolume;
@@ -958,10 +643,11 @@ void PostIdealGasFallback(int eosType, const std::vector<std::string>& keys) {
                      std::string(EosCaption(eosType)) + "]: " + list);
 }
 
-void PostNoVapourRoot(int eosType, const std::string& key, double P, double T) {
-  PostLogMessage(LevelImportant, NoVapourRootId,
-                 key + ": no vapour root under [" + std::string(EosCaption(eosType)) + "] at T[K]:" +
-                     FloatToShortText(T) + "; P[bar]:" + FloatToShortText(P) + ", computed on the liquid's root");
+void PostNoVapourRoot(int eosType, const std::string& key, double P, double T, double spinodalP) {
+  std::string text = key + ": no vapour root under [" + std::string(EosCaption(eosType)) + "] at T[K]:" +
+                     FloatToShortText(T) + "; P[bar]:" + FloatToShortText(P);
+  if (spinodalP > 0) text += ", its real-gas part taken where the vapour ends, at P[bar]:" + FloatToShortText(spinodalP);
+  PostLogMessage(LevelImportant, NoVapourRootId, text);
 }
 
 std::string_view LastEvaluatedPhase() { return g_lastPhase; }

@@ -8,14 +8,7 @@
 // equations of state (ideal gas, van der Waals, Redlich-Kwong, generalized Redlich-Kwong, and
 // the generic cubic in its RK, SRK and PR forms).
 //
-// References for the methods:
-// - Generic cubic (epsilon, sigma, Omega, Psi, alpha), its vapour and liquid iterations and the
-//   residual properties: J. M. Smith, H. C. Van Ness, M. M. Abbott, Introduction to Chemical
-//   Engineering Thermodynamics, 7th ed., McGraw-Hill 2005, sections 3.6 and 6.6.
-// - Virial correlation (B0, B1): Pitzer and Curl (1957) in the form of Abbott (1975), same book,
-//   sections 3.7 and 6.7.
-// - SRK: G. Soave, Chem. Eng. Sci. 27 (1972) 1197, with the m(w) of Graboski and Daubert (1978).
-// - PR: D.-Y. Peng, D. B. Robinson, Ind. Eng. Chem. Fundam. 15 (1976) 59.
+// The six real-gas equations are one generic cubic with their own parameters (CubicEos.h).
 #pragma once
 
 #include <array>
@@ -23,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/CubicEos.h"
 #include "shared/Periodica.h"
 
 namespace quorel {
@@ -225,9 +219,11 @@ struct PropertyResult {
   double Gr = 0;  // residual Gibbs energy, J/mol
   int status = StatusBadInput;
   // A gas below its critical temperature for which the equation has only a root denser than its
-  // critical point (or, under types 1-3, no converged Z): the values are those of that root, but
-  // no vapour exists there under this equation.
+  // critical point: no vapour exists at (T, P) under this equation. Z and the residual parts are
+  // then those of the vapour where its root ends, at the pressure SpinodalP [bar] (the ideal
+  // part stays at P), so that G rises with P like a vapour's.
   bool NoVapourRoot = false;
+  double SpinodalP = 0;
 };
 
 // Evaluates dataset row at P [bar] and T [K]. True when properties were computed (status 0, 1
@@ -253,59 +249,9 @@ bool ComputedAsIdealGas(int row, int eosType);
 constexpr int IdealGasFallbackId = 1244;
 void PostIdealGasFallback(int eosType, const std::vector<std::string>& keys);
 // The note that a gas was computed where its equation has no vapour root (PropertyResult::
-// NoVapourRoot): level 4, ID NoVapourRootId, naming the gas's key ("H2O (g)"), T, P and the
-// equation.
+// NoVapourRoot): level 4, ID NoVapourRootId, naming the gas's key ("H2O (g)"), T, P, the
+// equation and, when given, the pressure its real-gas part was taken at.
 constexpr int NoVapourRootId = 1245;
-void PostNoVapourRoot(int eosType, const std::string& key, double P, double T);
-
-// Residual (real-fluid) parts and roots computed by the routines below.
-struct ResidualValues {
-  double Hr = 0;            // J/mol
-  double Sr = 0;            // J/(mol K)
-  double Gr = 0;            // J/mol
-  double Z = 1;             // Z the residuals were computed with
-  double VapourZ = 0;       // cubic: vapour root (best iterate when not converged)
-  double LiquidZ = 0;       // cubic: liquid root (best iterate when not converged)
-  double LiquidVolume = 0;  // cubic: liquid molar volume, m3/mol; 0 when the root failed
-  bool Converged = false;   // a root was found (types 1-3: the Z iteration converged)
-  bool NoVapourRoot = false;  // gas below Tc whose only root is denser than the equation's
-                              // critical point, or types 1-3 without a converged Z
-};
-
-enum class CubicPhase { Gas, Liquid };
-
-// Z of types 1..3 (van der Waals, Redlich-Kwong, generalized Redlich-Kwong) by fixed-point
-// iteration. True when converged; Z is then the root, else the best iterate (1 when the
-// arguments are not usable or the type is another).
-bool CompressibilityFactor(int eosType, double Pc, double P, double Tc, double T, double& Z);
-
-// Residuals of types 1..3 by the virial correlation with the effective acentric factor that
-// reproduces the Z of the chosen equation. w is the dataset's acentric factor (0 when
-// missing); it takes over where the effective factor loses its meaning (B1 -> 0 near
-// Tr = 1.052). Type <= 0: true, zero residuals. False when Pc, P, Tc or T is not positive.
-bool VirialResiduals(int eosType, double Pc, double P, double Tc, double T, double w,
-                     ResidualValues& out);
-
-// Residuals of types 4..6 from the generic cubic (departures from the ideal gas), for the vapour
-// or the liquid root. The roots are the cubic's exact real roots with Z > B: the vapour root is
-// the largest, the liquid root the smallest. Where only one such root is left, it is the
-// liquid's when T < Tc and it is denser than the equation's critical point (V < Vc), else the
-// vapour's; a gas on a liquid's lone root is computed on it with out.NoVapourRoot set. False
-// when Pc, P, Tc or T is not positive, and for the liquid when it has no root (out.Hr, Sr, Gr
-// are then 0 and out.LiquidVolume 0). Type < 1: true, zero residuals.
-bool CubicResiduals(int eosType, double Pc, double P, double Tc, double T, double w,
-                    CubicPhase phase, ResidualValues& out);
-
-// What types 4..6 add to a liquid's dataset, which already is the real liquid at 1 bar: the
-// work of compressing it from 1 bar to P at its liquid molar volume V_l(T, P) of the cubic,
-// Hr = Gr = V_l (P - 1 bar), Sr = 0. Z, LiquidZ and LiquidVolume as CubicResiduals gives them.
-// False (no residuals) where the cubic has no liquid root.
-bool LiquidResiduals(int eosType, double Pc, double P, double Tc, double T, double w, ResidualValues& out);
-
-// Z of a gas: types 4..6 the vapour root of the cubic when positive, types 1..3 the Z of
-// CompressibilityFactor when it converges, 1 otherwise. The five-argument form uses the
-// acentric factor read by the last EvaluateProperties.
-double EvaluateZ(int eosType, double Pc, double P, double Tc, double T, double w);
-double EvaluateZ(int eosType, double Pc, double P, double Tc, double T);
+void PostNoVapourRoot(int eosType, const std::string& key, double P, double T, double spinodalP = 0);
 
 }  // namespace quorel

@@ -1268,13 +1268,19 @@ const std::string kAmmonia = QUOREL_SOURCE_DIR "/examples/3_ammonia_synthesis.eq
 TEST_F(EqlFileTest, ASavedSystemIsCalculatedAgainUnderItsEquationOfState) {
   // x(NH3) of example 3 under Peng-Robinson, and under the default one; the two must differ by
   // more than the tolerance for the test to tell them apart.
-  const double kPengRobinson = 0.3558, kDefault = 0.3644;
+  const double kPengRobinson = 0.3558, kDefault = 0.3681;
   auto xNH3 = [this] {
     m->BtnCalc->Click();
     EXPECT_TRUE(m->ResultsValidFlag) << m->StBar->PanelText(3);
     return Cell(1, ColConc, 3);
   };
-  ASSERT_EQ(m->EqlFileReader(kAmmonia), 1);
+  // The example as the version before wrote it, without "grl".
+  std::string before = ReadBytes(kAmmonia);
+  ASSERT_NE(before.find("\r\n  grl=3\r\n"), std::string::npos);
+  before.erase(before.find("  grl=3\r\n"), 9);
+  const std::string olderFile = (home / "ammonia_before.eql").string();
+  std::ofstream(olderFile, std::ios::binary) << before;
+  ASSERT_EQ(m->EqlFileReader(olderFile), 1);
   EXPECT_FALSE(Logged(SystemFileEosTakenId));  // a file of the version before: the choice stays
   EXPECT_EQ(EosType, DefaultEosType);
   EXPECT_NEAR(xNH3(), kDefault, 5e-4);
@@ -1310,7 +1316,7 @@ TEST_F(EqlFileTest, ASavedSystemIsCalculatedAgainUnderItsEquationOfState) {
   log->sink.Clear();
   ASSERT_EQ(m->EqlFileReader(saved), 1);
   EXPECT_FALSE(Logged(SystemFileEosTakenId));
-  ASSERT_EQ(m->EqlFileReader(kAmmonia), 1);  // the version before: Peng-Robinson stays
+  ASSERT_EQ(m->EqlFileReader(olderFile), 1);  // the version before: Peng-Robinson stays
   EXPECT_EQ(EosType, EosPengRobinson);
   EXPECT_NEAR(xNH3(), kPengRobinson, 5e-4);
   TDynOprtWnd->RGgrl->UserSelect(DefaultEosType);

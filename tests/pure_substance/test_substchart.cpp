@@ -338,9 +338,9 @@ TEST_F(SubstChartTest, APhaseThatCannotBeEvaluatedDrawsNothingThere) {
   EXPECT_GT(failing, 0) << "the liquid root should end inside the range";
   EXPECT_GT(CountColour(Colour(15)), 0);
   EXPECT_GT(CountColour(Colour(16)), 0);
-  // The liquid's Z and V exist only for its root of a cubic equation: under the generalized
-  // Redlich-Kwong equation they are not drawn.
-  EosType = DefaultEosType;
+  // The liquid's Z and V exist only for its root of a real-fluid equation: under the ideal gas
+  // they are not drawn.
+  EosType = EosIdealGas;
   Chart().MnuUpdateClick(Chart().MnuUpdate);
   EXPECT_GT(CountColour(Colour(11)), 0);
   EXPECT_EQ(CountColour(Colour(15)), 0);
@@ -431,15 +431,27 @@ TEST_F(SubstChartTest, FromTheFirstStartTheChartFitsTheTableRange) {
   Check({1});
   Check({2});
   const auto cp = columnRange(ColCp), h = columnRange(ColH);
-  ExpectRelative(cp.first, 37.221, 0.002, "JANAF Cp(300 K) of CO2");
-  ExpectRelative(cp.second, 60.351, 0.002, "JANAF Cp(2000 K) of CO2");
-  ExpectRelative(h.first / 1000, -393.522 + 0.069, 0.001, "JANAF H(300 K) of CO2");
-  ExpectRelative(h.second / 1000, -393.522 + 91.439, 0.001, "JANAF H(2000 K) of CO2");
   expectHolds(1, cp, "Cp");
   expectHolds(2, h, "H");
   EXPECT_TRUE(Chart().AxisScaled[1]);
   EXPECT_TRUE(Chart().AxisScaled[2]);
   expectX(300, 2000);
+  // The table's numbers: the NIST-JANAF tables (Chase 1998) give the ideal gas. The default
+  // equation's real gas at 1 bar lies above it by its real-gas part, which at 300 K adds to Cp
+  // (Cp - Cp(ideal) = -T P d2B/dT2 > 0 for a second virial coefficient B rising towards 0).
+  EXPECT_GT(cp.first, 37.221);
+  EXPECT_LT(cp.first, 37.221 * 1.01);
+  EosType = EosIdealGas;
+  Run("CO2(g)", "1", "300", "50", "2000");
+  const auto idealCp = columnRange(ColCp), idealH = columnRange(ColH);
+  ExpectRelative(idealCp.first, 37.221, 0.002, "JANAF Cp(300 K) of CO2");
+  ExpectRelative(idealCp.second, 60.351, 0.002, "JANAF Cp(2000 K) of CO2");
+  ExpectRelative(idealH.first / 1000, -393.522 + 0.069, 0.001, "JANAF H(300 K) of CO2");
+  ExpectRelative(idealH.second / 1000, -393.522 + 91.439, 0.001, "JANAF H(2000 K) of CO2");
+  ExpectRelative(h.first / 1000, -393.522 + 0.069, 0.001, "JANAF H(300 K) of CO2, real gas at 1 bar");
+  ExpectRelative(h.second / 1000, -393.522 + 91.439, 0.001, "JANAF H(2000 K) of CO2, real gas at 1 bar");
+  ExpectRelative(cp.second, 60.351, 0.002, "JANAF Cp(2000 K) of CO2, real gas at 1 bar");
+  EosType = DefaultEosType;
 
   Run("H2O(u)", "1", "300", "25", "500");
   Run("Fe(u)", "1", "300", "50", "3000");

@@ -140,7 +140,7 @@ TEST_F(SubstCommandsTest, EveryBatchRowEqualsARangeRunAtItsState) {
 
   // Only the liquid, first above its first dataset, then inside it again: the batch takes
   // the dataset that holds each row's T.
-  const std::vector<StatePoint> liquid = {{"350", "1"}, {"50", "1"}};
+  const std::vector<StatePoint> liquid = {{"150", "5"}, {"50", "1"}};
   EmptyBatchSheet();
   TypeRows(liquid);
   Update("H2O(l)");

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -964,15 +965,23 @@ class ShippedSubstanceTest : public ShippedWaterTest {
       if (p != "change") out.push_back(p);
     return out;
   }
+  // A run under one equation of state.
+  void RunUnder(int eos, const std::string& key, const std::string& constant, const std::string& v1,
+                const std::string& dv, const std::string& v2) {
+    EosType = eos;
+    Run(key, constant, v1, dv, v2);
+  }
   // Halfway between the last row of phase `from` and the first row of phase `to` after it,
-  // checking that the run changes from one to the other once and never back.
+  // checking that the run changes from one to the other once and never back. A row whose
+  // values are impossible ("no data") belongs to the phase of the rows around it.
   double Transition(const std::string& from, const std::string& to) const {
     double last = 0, first = 0;
     int changes = 0;
     std::string previous;
     for (int r = 1; r <= DataRows(); ++r) {
-      const std::string p = Cell(ColPhase, r);
+      std::string p = Cell(ColPhase, r);
       if (p == "change") continue;
+      if (p == BeyondDataText) p = previous.empty() ? from : previous;
       if (!previous.empty() && p != previous) {
         ++changes;
         EXPECT_EQ(previous, from) << "row " << r;
@@ -1204,6 +1213,233 @@ TEST_F(ShippedSubstanceTest, ColdWaterShowsNoImpossibleValues) {
   EXPECT_EQ(Cell(ColPhase, 1), BeyondDataText);
   EXPECT_EQ(log.sink.Count(BeyondDataId), 1);
   EXPECT_EQ(Cell(ColPhase, DataRows()), "(l)");
+}
+
+// Cp under every equation of state is smooth: carbon dioxide at 1 bar from 280 to 400 K, where
+// the virial form of the Redlich-Kwong equations once swung by 2 J/(mol K) near Tr = 1.05.
+TEST_F(ShippedSubstanceTest, CpOfCarbonDioxideAtOneBarIsSmoothUnderEveryEquation) {
+  w->MnuTempK->Click();
+  for (int eos = EosIdealGas; eos < EosTypeCount; ++eos) {
+    SCOPED_TRACE(EosCaption(eos));
+    RunUnder(eos, "CO2(g)", "1", "280", "1", "400");
+    ASSERT_EQ(DataRows(), 121);
+    for (int r = 2; r <= DataRows(); ++r) {
+      ASSERT_EQ(Cell(ColPhase, r), "(g)") << Cell(ColVariable, r);
+      EXPECT_LT(std::fabs(Number(ColCp, r) - Number(ColCp, r - 1)), 0.1) << Cell(ColVariable, r);
+    }
+  }
+}
+
+// Steam at 100 bar from 660 to 1200 K: Cp smooth under every real-gas equation, and under the
+// Redlich-Kwong forms, SRK and PR within 20 % of IAPWS-95 (W. Wagner and A. Pruss, J. Phys.
+// Chem. Ref. Data 31 (2002) 387; python3-iapws 1.5, cp times M = 18.015268 g/mol).
+TEST_F(ShippedSubstanceTest, CpOfSteamAt100BarFollowsIapws95) {
+  const std::map<double, double> iapws = {{675, 55.424}, {700, 51.779}, {750, 47.654}, {800, 45.603}, {1000, 43.952}};
+  w->MnuTempK->Click();
+  for (int eos = EosVanDerWaals; eos < EosTypeCount; ++eos) {
+    SCOPED_TRACE(EosCaption(eos));
+    RunUnder(eos, "H2O(g)", "100", "660", "5", "1200");
+    ASSERT_EQ(DataRows(), 109);
+    for (int r = 1; r <= DataRows(); ++r) {
+      const double T = Number(ColVariable, r), cp = Number(ColCp, r);
+      if (r > 1) {
+        EXPECT_LT(std::fabs(cp - Number(ColCp, r - 1)), 1.5) << T;
+      }
+      if (r > 1 && r < DataRows()) {
+        // Cp = dH/dT and S = -dG/dT along the isobar.
+        EXPECT_NEAR(cp, (Number(ColH, r + 1) - Number(ColH, r - 1)) / 10, 0.005 * cp) << T;
+        EXPECT_NEAR(Number(ColS, r), -(Number(ColG, r + 1) - Number(ColG, r - 1)) / 10, 0.002 * Number(ColS, r)) << T;
+      }
+      const auto reference = iapws.find(T);
+      if (eos != EosVanDerWaals && reference != iapws.end()) {
+        EXPECT_NEAR(cp, reference->second, 0.2 * reference->second) << T;
+      }
+    }
+  }
+}
+
+// One state under every equation against IAPWS-95: steam at 400 C and 100 bar has Z = 0.85094
+// and the residual Gibbs energy R T ln(f/P) = -775.5 J/mol (f = 8.70607 MPa; Wagner and Pruss
+// 2002, python3-iapws 1.5). Every real-gas equation comes within 0.015 and 110 J/mol of it; the
+// ideal gas misses by 0.149 and 775 J/mol.
+TEST_F(ShippedSubstanceTest, SteamAt400CAnd100BarUnderEveryEquationAgainstIapws95) {
+  w->MnuTempK->Click();
+  for (int eos = EosIdealGas; eos < EosTypeCount; ++eos) {
+    SCOPED_TRACE(EosCaption(eos));
+    RunUnder(eos, "H2O(g)", "100", "673.15", "1", "673.15");
+    ASSERT_EQ(DataRows(), 1);
+    const double Z = Number(ColZ, 1), Gr = eos == EosIdealGas ? 0 : Number(ColGr, 1);
+    if (eos == EosIdealGas) {
+      EXPECT_GT(std::fabs(Z - 0.85094), 0.1);
+      EXPECT_GT(std::fabs(Gr + 775.5), 700);
+    } else {
+      EXPECT_NEAR(Z, 0.85094, 0.015);
+      EXPECT_NEAR(Gr, -775.5, 110);
+    }
+  }
+}
+
+// Propane at 100 bar above its critical temperature (369.8 K): Cp is positive under van der
+// Waals, and the Redlich-Kwong forms stay within 15 % of Peng-Robinson's (where the virial form
+// gave -742 to -6377 J/(mol K)). n-octane compressed to 10,000 bar: every row has its values,
+// S positive (where the virial form gave S down to -1832 J/(mol K)).
+TEST_F(ShippedSubstanceTest, CompressedPropaneAndOctaneHavePossibleValues) {
+  w->MnuTempK->Click();
+  EosType = EosPengRobinson;
+  Run("C3H8(g)", "100", "370", "5", "400");
+  ASSERT_EQ(DataRows(), 7);
+  std::vector<double> pr;
+  for (int r = 1; r <= DataRows(); ++r) pr.push_back(Number(ColCp, r));
+  for (int eos : {EosVanDerWaals, EosRedlichKwong, EosGeneralizedRedlichKwong}) {
+    SCOPED_TRACE(EosCaption(eos));
+    RunUnder(eos, "C3H8(g)", "100", "370", "5", "400");
+    ASSERT_EQ(DataRows(), 7);
+    for (int r = 1; r <= DataRows(); ++r) {
+      SCOPED_TRACE(Cell(ColVariable, r));
+      EXPECT_GT(Number(ColCp, r), 0);
+      if (eos != EosVanDerWaals) {
+        EXPECT_NEAR(Number(ColCp, r), pr[r - 1], 0.15 * pr[r - 1]);
+      }
+    }
+  }
+  for (int eos = EosIdealGas; eos < EosTypeCount; ++eos) {
+    SCOPED_TRACE(EosCaption(eos));
+    RunUnder(eos, "C8H18,n-octane(u)", "10000", "560", "10", "720");
+    for (int r = 1; r <= DataRows(); ++r) {
+      if (Cell(ColPhase, r) == "change") continue;
+      SCOPED_TRACE(Cell(ColVariable, r));
+      EXPECT_NE(Cell(ColPhase, r), BeyondDataText);
+      EXPECT_GT(Number(ColS, r), 0);
+      EXPECT_GT(Number(ColCp, r), 0);
+    }
+  }
+}
+
+// A compressed liquid is consistent with itself under every real-fluid equation: liquid water
+// at 150 bar from 300 to 600 K (to 580 K under van der Waals, whose liquid ends sooner), its S
+// the slope of -G and its Cp the slope of H in the table.
+TEST_F(ShippedSubstanceTest, CompressedLiquidWaterHasTheSlopesOfItsOwnGAndH) {
+  w->MnuTempK->Click();
+  for (int eos = EosVanDerWaals; eos < EosTypeCount; ++eos) {
+    SCOPED_TRACE(EosCaption(eos));
+    const int end = eos == EosVanDerWaals ? 580 : 600;
+    RunUnder(eos, "H2O(l)", "150", "300", "1", std::to_string(end));
+    ASSERT_EQ(DataRows(), end - 299);
+    for (int r = 2; r < DataRows(); ++r) {
+      SCOPED_TRACE(Cell(ColVariable, r));
+      ASSERT_EQ(Cell(ColPhase, r), "(l)");
+      const double S = Number(ColS, r), Cp = Number(ColCp, r);
+      EXPECT_NEAR(S, -(Number(ColG, r + 1) - Number(ColG, r - 1)) / 2, 0.002 * S);
+      EXPECT_NEAR(Cp, (Number(ColH, r + 1) - Number(ColH, r - 1)) / 2, 0.005 * Cp);
+      // The compression's entropy: the liquid expands on heating, so S falls with P.
+      EXPECT_LT(Number(ColSr, r), 0);
+    }
+  }
+}
+
+// At a change of the stable phase below the critical pressure the new phase's G is never above
+// the old phase's at the same row: water at 200 bar, 600 to 660 K in 0.5 K steps.
+TEST_F(ShippedSubstanceTest, TheStablePhaseNeverStepsUpInGibbsEnergy) {
+  w->MnuTempK->Click();
+  for (int eos : {EosGeneralizedRedlichKwong, EosSoaveRedlichKwong, EosPengRobinson}) {
+    SCOPED_TRACE(EosCaption(eos));
+    RunUnder(eos, "H2O(u)", "200", "600", "0.5", "660");
+    int changes = 0;
+    std::string phase;
+    for (int r = 1; r <= DataRows(); ++r) {
+      const std::string p = Cell(ColPhase, r);
+      if (p == "change" || p == BeyondDataText) continue;
+      if (!phase.empty() && p != phase) {
+        ++changes;
+        const double T = Number(ColVariable, r);
+        SCOPED_TRACE(T);
+        ClearCandidateList();
+        BuildCandidateList("H2O", "(*)");
+        PropertyResult old;
+        ASSERT_TRUE(EvaluateProperties(FindDataset("H2O", phase, T), eos, old, 200, T));
+        EXPECT_LE(Number(ColG, r), old.G + 0.5) << phase << " to " << p;
+      }
+      phase = p;
+    }
+    EXPECT_EQ(changes, 1);
+  }
+}
+
+// Water's change from liquid to steam under the Redlich-Kwong forms, in 0.5 K steps, lies within
+// 10 K of the saturation temperature of IAPWS-95 (Wagner and Pruss 2002; python3-iapws 1.5):
+// 453.03 K at 10 bar, 537.09 at 50, 584.15 at 100, 615.31 at 150, 638.90 at 200 bar.
+TEST_F(ShippedSubstanceTest, WaterBoilsNearIapws95UnderTheRedlichKwongForms) {
+  const struct {
+    const char* P;
+    double saturation;
+  } cases[] = {{"10", 453.03}, {"50", 537.09}, {"100", 584.15}, {"150", 615.31}, {"200", 638.90}};
+  w->MnuTempK->Click();
+  for (int eos : {EosRedlichKwong, EosGeneralizedRedlichKwong}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(EosCaption(eos)) + " " + c.P + " bar");
+      RunUnder(eos, "H2O(u)", c.P, FloatToShortText(c.saturation - 20), "0.5", FloatToShortText(c.saturation + 20));
+      EXPECT_NEAR(Transition("(l)", "(g)"), c.saturation, 10);
+    }
+  }
+}
+
+// A batch shows the range run's rows: water under Peng-Robinson at 0.001 K, 150 K and 1e30 K,
+// far beyond its data, shows no values but the range run's "no data", with its line once; a
+// row inside the data keeps its values.
+TEST_F(ShippedSubstanceTest, ABatchShowsNoImpossibleValues) {
+  EosType = EosPengRobinson;
+  w->MnuTempK->Click();
+  w->MnuBatchCalculation->Click();
+  const std::vector<std::pair<const char*, const char*>> rows = {{"0.001", "1"}, {"150", "1"}, {"1e30", "1"}, {"1000", "1"}};
+  w->SGT->SetRowCount(int(rows.size()) + 1);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    w->SGT->UserSetEditText(TableColumnIndex[ColPhase], int(i) + 1, rows[i].first);
+    w->SGT->UserSetEditText(TableColumnIndex[ColVariable], int(i) + 1, rows[i].second);
+  }
+  w->CbxSubst->SetText("H2O(u)");
+  log.sink.Clear();
+  w->ButtonUpdate->Click();
+  for (int r = 1; r <= 3; ++r) {
+    SCOPED_TRACE(rows[r - 1].first);
+    EXPECT_EQ(Cell(ColCp, r), BeyondDataText);
+    for (int c = ColH; c < SubstanceColumnCount; ++c) EXPECT_EQ(Cell(c, r), " ") << c;
+  }
+  EXPECT_NEAR(Number(ColCp, 4), 41.268, 0.01 * 41.268);  // NIST-JANAF (Chase 1998)
+  ASSERT_EQ(log.sink.Count(BeyondDataId), 1);
+  EXPECT_EQ(Message(BeyondDataId)->text, "H2O(u): the data do not reach 0.001 to 1E30 [ K ], no values shown");
+  EXPECT_EQ(log.sink.Count(ExtrapolatedRowsId), 0);
+}
+
+// Rows shown beyond every dataset of their phase are said once per run and phase, at level 4,
+// with the data's range, and the status bar says so: water to T2 = 1e30 K is cut to 1023 rows
+// ending at 1,022,300 K; its gas data end at 6000 K.
+TEST_F(ShippedSubstanceTest, RowsBeyondTheDataAreSaidOncePerPhase) {
+  TMdiMainWnd frame;
+  EosType = EosPengRobinson;
+  w->MnuTempK->Click();
+  Run("H2O(u)", "1", "300", "1000", "1e30");
+  ASSERT_EQ(log.sink.Count(ExtrapolatedRowsId), 1);
+  const LoggedMessage* m = Message(ExtrapolatedRowsId);
+  EXPECT_EQ(m->level, LevelImportant);
+  const std::string text = "H2O (g): rows from 6300 K to 1022300 K lie beyond its data (200-6000 K)";
+  EXPECT_EQ(m->text, text);
+  EXPECT_NE(frame.StBar->PanelText(2).find(text), std::string::npos) << frame.StBar->PanelText(2);
+  EXPECT_EQ(Number(ColVariable, DataRows()), 1022300);
+  EXPECT_EQ(Cell(ColPhase, DataRows()), "(g)");  // the values are shown
+  // A batch says it too; rows inside the data say nothing.
+  Run("H2O(u)", "1", "300", "25", "1000");
+  EXPECT_EQ(log.sink.Count(ExtrapolatedRowsId), 0);
+  EXPECT_EQ(frame.StBar->PanelText(2), EosCaption(EosPengRobinson));
+  w->MnuBatchCalculation->Click();
+  w->SGT->SetRowCount(3);
+  w->SGT->UserSetEditText(TableColumnIndex[ColPhase], 1, "7000");
+  w->SGT->UserSetEditText(TableColumnIndex[ColVariable], 1, "1");
+  w->SGT->UserSetEditText(TableColumnIndex[ColPhase], 2, "9000");
+  w->SGT->UserSetEditText(TableColumnIndex[ColVariable], 2, "1");
+  log.sink.Clear();
+  w->ButtonUpdate->Click();
+  ASSERT_EQ(log.sink.Count(ExtrapolatedRowsId), 1);
+  EXPECT_EQ(Message(ExtrapolatedRowsId)->text, "H2O (g): rows from 7000 K to 9000 K lie beyond its data (200-6000 K)");
 }
 
 TEST_F(ShippedSubstanceTest, AGasWithoutCriticalDataIsNamedOncePerRun) {

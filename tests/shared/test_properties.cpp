@@ -85,13 +85,16 @@ TEST_F(PropertiesTest, CpHSOfShomateRowsMatchJanafAt1000K) {
 
 // Smith, Van Ness & Abbott, Introduction to Chemical Engineering Thermodynamics, 7th ed.,
 // Example 3.9 and Table 3.1: saturated n-butane at 350 K and 9.4573 bar (Tc 425.1 K, Pc 37.96
-// bar, w 0.200). The book's SRK uses Soave's m(w); this system uses the Graboski-Daubert m(w),
+// bar, w 0.200); van der Waals Z^v 0.8667. The book's SRK uses Soave's m(w); this system uses the Graboski-Daubert m(w),
 // which moves Z^v by less than one unit of the last digit given.
 TEST_F(PropertiesTest, ButaneRootsMatchTheTextbook) {
   struct Case {
     int eos;
     double Zv, Zl;
   } cases[] = {
+      // Redlich and Kwong's equation in its three forms: one equation, the same roots.
+      {EosRedlichKwong, 0.8305, 0.04331},
+      {EosGeneralizedRedlichKwong, 0.8305, 0.04331},
       {EosRedlichKwongVle, 0.8305, 0.04331},
       {EosSoaveRedlichKwong, 0.8191, 0.04153},
       {EosPengRobinson, 0.8081, 0.03659},
@@ -111,6 +114,10 @@ TEST_F(PropertiesTest, ButaneRootsMatchTheTextbook) {
   // The book's Redlich-Kwong liquid volume: 133.3 cm3/mol.
   Eval(liquid, EosRedlichKwongVle, 9.4573, 350);
   EXPECT_NEAR(LastLiquidMolarVolume() * 1e6, 133.3, 0.1);
+  const PropertyResult vdw = Eval(gas, EosVanDerWaals, 9.4573, 350);
+  EXPECT_EQ(vdw.status, StatusRealGas);
+  EXPECT_NEAR(vdw.Z, 0.8667, 2e-4);
+  EXPECT_EQ(EvaluateZ(EosVanDerWaals, 37.96, 9.4573, 425.1, 350, 0.2), vdw.Z);
 }
 
 // The Gibbs energies of the liquid and gas rows of water cross at the normal boiling point,
@@ -153,14 +160,15 @@ TEST_F(PropertiesTest, EnthalpyAndEntropyAreIntegralsOfCp) {
   }
 }
 
-// For the cubic equations, Gr / RT = integral from 0 to P of (Z - 1) / P dP along the isotherm.
+// For every real-gas equation, Gr / RT = integral from 0 to P of (Z - 1) / P dP along the
+// isotherm.
 TEST_F(PropertiesTest, ResidualGibbsEnergyIsTheIntegralOfZ) {
   struct Case {
     const char* name;
     double T, P;
   } cases[] = {{"CO2", 350, 100}, {"CO2", 600, 300}, {"CO2", 305, 74},  // near the critical point
                {"C4H10", 350, 9.0}, {"HotGas", 900, 50}};
-  for (int eos : {EosRedlichKwongVle, EosSoaveRedlichKwong, EosPengRobinson}) {
+  for (int eos = EosVanDerWaals; eos < EosTypeCount; ++eos) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(EosCaption(eos)) + ", " + c.name + " " + std::to_string(c.T));
       const int row = Row(c.name, "(g)");
@@ -185,7 +193,7 @@ TEST_F(PropertiesTest, ResidualEnthalpyIsTheSlopeOfGr) {
     double T, P;
   } cases[] = {{"CO2", "(g)", 350, 50},  {"C4H10", "(g)", 350, 9.0}, {"C4H10", "(l)", 300, 5},
                {"C4H10", "(l)", 400, 30}, {"HotGas", "(g)", 937.3, 20}, {"HotGas", "(g)", 668.2, 20}};
-  for (int eos : {EosRedlichKwongVle, EosSoaveRedlichKwong, EosPengRobinson}) {
+  for (int eos = EosVanDerWaals; eos < EosTypeCount; ++eos) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(EosCaption(eos)) + ", " + c.name + c.phase + " " + std::to_string(c.T));
       const int row = Row(c.name, c.phase);
@@ -210,10 +218,12 @@ TEST_F(PropertiesTest, ResidualEnthalpyIsTheSlopeOfGr) {
 // ---------------------------------------------------------------------------------------------
 // Faults that the evaluation must not have
 
-// B1 of the virial correlation vanishes at Tr = 1.052 (CO2 near 320 K). The residuals of
-// types 1 to 3 must stay finite and continuous there. At 1 bar the real-gas enthalpy of CO2
-// near 320 K is about -35 J/mol (P (B - T dB/dT) with B of about -105 cm3/mol).
-TEST_F(PropertiesTest, VirialResidualsStayFiniteWhereB1Vanishes) {
+// Types 1 to 3 once took their residuals from the virial correlation with an "effective"
+// acentric factor, whose B1 vanishes at Tr = 1.052 (CO2 near 320 K): Hr and Cp swung there.
+// Their residuals now are the departure functions of their own cubic and stay finite and
+// smooth. At 1 bar the real-gas enthalpy of CO2 near 320 K is about -35 J/mol (P (B - T dB/dT)
+// with B of about -105 cm3/mol).
+TEST_F(PropertiesTest, ResidualsAreSmoothWhereTheVirialB1Vanishes) {
   const int row = Row("CO2", "(g)");
   const double Tc = DatasetTable.Value(row, FieldTc);
   struct Case {
@@ -239,6 +249,7 @@ TEST_F(PropertiesTest, VirialResidualsStayFiniteWhereB1Vanishes) {
         if (i > 0) {
           largest = std::max(largest, std::fabs(r.Hr - prev.Hr));
           EXPECT_LT(std::fabs(r.Gr - prev.Gr), c.maxStep) << T;
+          EXPECT_LT(std::fabs(r.Cp - prev.Cp), 0.05 * r.Cp) << T;
         }
         prev = r;
       }
@@ -247,38 +258,55 @@ TEST_F(PropertiesTest, VirialResidualsStayFiniteWhereB1Vanishes) {
   }
 }
 
-// Away from Tr = 1.052 the guard above must not move the residuals: there they are the
-// generalized virial correlation (Smith, Van Ness & Abbott, 7th ed., eqs. 3.65-3.66 and
-// 6.85-6.88: B0 = 0.083 - 0.422/Tr^1.6, B1 = 0.139 - 0.172/Tr^4.2) with the acentric factor
-// w* for which 1 + (B0 + w* B1) Pr / Tr equals the Z of the chosen equation.
-TEST_F(PropertiesTest, VirialResidualsKeepTheCorrelationAwayFromB1Zero) {
+// Types 1 to 3 are cubics of their own: Z, Hr, Sr and Gr come from one equation.
+// - Van der Waals: P = RT/(V - b) - a/V^2, a = 27 R^2 Tc^2 / (64 Pc), b = R Tc / (8 Pc), whose
+//   departure functions are Hr = P V - R T - a / V and Sr = R ln(P (V - b) / (R T)) (Smith, Van
+//   Ness & Abbott, 7th ed., eqs. 6.66-6.68 with epsilon = sigma = 0); V solved here by Newton's
+//   method from the ideal gas.
+// - Redlich-Kwong (a / sqrt(T) in place of a) in its plain and its generalized form is the
+//   equation of the vapour-liquid type 4: the same values in both phases.
+TEST_F(PropertiesTest, VanDerWaalsAndRedlichKwongTakeTheirResidualsFromTheirOwnCubic) {
   struct Case {
     const char* name;
-    int eos;
+    const char* phase;
     double T, P;
   } cases[] = {
-      {"H2O", EosGeneralizedRedlichKwong, 300, 1},  {"H2O", EosGeneralizedRedlichKwong, 250, 5},
-      {"H2O", EosRedlichKwong, 350, 9.4573},        {"CO2", EosGeneralizedRedlichKwong, 350, 9.4573},
-      {"CO2", EosGeneralizedRedlichKwong, 400, 30}, {"C4H10", EosVanDerWaals, 250, 5},
-      {"C4H10", EosVanDerWaals, 350, 9.4573},       {"C4H10", EosGeneralizedRedlichKwong, 500, 100},
+      {"H2O", "(g)", 700, 100},    {"H2O", "(g)", 500, 5},      {"CO2", "(g)", 350, 9.4573},
+      {"CO2", "(g)", 400, 30},     {"C4H10", "(g)", 350, 9.4573}, {"C4H10", "(g)", 500, 100},
+      {"C4H10", "(l)", 350, 9.4573}, {"C4H10", "(l)", 300, 50},
   };
+  const double R = GasConstant();
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(EosCaption(c.eos)) + ", " + c.name + " " + std::to_string(c.T));
-    const int row = Row(c.name, "(g)");
-    const double Tc = DatasetTable.Value(row, FieldTc), Pc = DatasetTable.Value(row, FieldPc);
-    const double w = DatasetTable.Value(row, FieldOmega), R = GasConstant();
-    const PropertyResult r = Eval(row, c.eos, c.P, c.T);
-    ASSERT_EQ(r.status, StatusRealGas);
-    const double Tr = c.T / Tc, Pr = c.P / Pc;
-    const double B0 = 0.083 - 0.422 / std::pow(Tr, 1.6), B1 = 0.139 - 0.172 / std::pow(Tr, 4.2);
-    const double dB0 = 0.675 / std::pow(Tr, 2.6), dB1 = 0.722 / std::pow(Tr, 5.2);
-    ASSERT_GT(std::fabs(B1), 0.03);
-    const double wStar = ((r.Z - 1) * Tr / Pr - B0) / B1;
-    ASSERT_LT(std::fabs(wStar - w), 0.6);  // the effective factor is meaningful here
-    const double Hr = R * Tc * Pr * (B0 - Tr * dB0 + wStar * (B1 - Tr * dB1));
-    const double Sr = -R * Pr * (dB0 + wStar * dB1);
-    EXPECT_NEAR(r.Hr, Hr, 5e-3 * std::fabs(Hr));
-    EXPECT_NEAR(r.Sr, Sr, 5e-3 * std::fabs(Sr));
+    SCOPED_TRACE(std::string(c.name) + c.phase + " " + std::to_string(c.T) + " K " + std::to_string(c.P) + " bar");
+    const int row = Row(c.name, c.phase);
+    const PropertyResult rk = Eval(row, EosRedlichKwongVle, c.P, c.T);
+    ASSERT_GT(rk.status, 0);
+    for (int eos : {EosRedlichKwong, EosGeneralizedRedlichKwong}) {
+      const PropertyResult r = Eval(row, eos, c.P, c.T);
+      EXPECT_EQ(r.status, rk.status);
+      EXPECT_EQ(r.Z, rk.Z);
+      EXPECT_EQ(r.Hr, rk.Hr);
+      EXPECT_EQ(r.Sr, rk.Sr);
+      EXPECT_EQ(r.Cp, rk.Cp);
+      EXPECT_EQ(r.G, rk.G);
+    }
+    if (std::string(c.phase) != "(g)") continue;
+    const double Tc = DatasetTable.Value(row, FieldTc), Pc = DatasetTable.Value(row, FieldPc) * 1e5;
+    const double a = 27 * R * R * Tc * Tc / (64 * Pc), b = R * Tc / (8 * Pc), P = c.P * 1e5;
+    // The largest root: down from ten times the ideal gas's volume to the first sign change of
+    // P(V) - P, then bisection.
+    const auto excess = [&](double v) { return R * c.T / (v - b) - a / (v * v) - P; };
+    double hi = 10 * R * c.T / P, lo = hi;
+    while (excess(lo) < 0) hi = lo, lo /= 1.01;
+    for (int i = 0; i < 200; ++i) (excess((lo + hi) / 2) < 0 ? hi : lo) = (lo + hi) / 2;
+    const double V = (lo + hi) / 2;
+    const PropertyResult vdw = Eval(row, EosVanDerWaals, c.P, c.T);
+    ASSERT_EQ(vdw.status, StatusRealGas);
+    EXPECT_NEAR(vdw.Z, P * V / (R * c.T), 1e-10);
+    const double Hr = P * V - R * c.T - a / V, Sr = R * std::log(P * (V - b) / (R * c.T));
+    EXPECT_NEAR(vdw.Hr, Hr, 1e-8 * std::fabs(Hr) + 1e-9);
+    EXPECT_NEAR(vdw.Sr, Sr, 1e-8 * std::fabs(Sr) + 1e-12);
+    EXPECT_NEAR(vdw.Gr, Hr - c.T * Sr, 1e-8 * std::fabs(Hr) + 1e-9);
   }
 }
 
@@ -303,7 +331,7 @@ TEST_F(PropertiesTest, LiquidWithoutCubicRootIsNotEvaluated) {
   }
   ASSERT_EQ(changes, 1);
 
-  for (int eos : {EosRedlichKwongVle, EosSoaveRedlichKwong, EosPengRobinson}) {
+  for (int eos = EosVanDerWaals; eos < EosTypeCount; ++eos) {
     SCOPED_TRACE(EosCaption(eos));
     PropertyResult r;
     EXPECT_FALSE(EvaluateProperties(liquid, eos, r, P, T));
@@ -325,7 +353,8 @@ TEST_F(PropertiesTest, LiquidWithoutCubicRootIsNotEvaluated) {
 // The lone root of the cubic belongs to the liquid when it is denser than the equation's
 // critical point, whatever its Z: water (Tc 647.3 K, Pc 220.5 bar, w 0.344) compressed to
 // 1000 bar at 300 K has Z near 0.8, above the critical Z, and is still a liquid; at 1 bar and
-// 600 K the lone root is the vapour's.
+// 600 K the lone root is the vapour's. A gas where its root has ended is the vapour at the
+// highest pressure of its temperature where the vapour root exists (the vapour spinodal).
 TEST_F(PropertiesTest, ALoneRootIsTheLiquidsWhenItIsDenserThanTheCriticalPoint) {
   const double Tc = 647.3, Pc = 220.5, w = 0.344;
   const struct {
@@ -338,15 +367,36 @@ TEST_F(PropertiesTest, ALoneRootIsTheLiquidsWhenItIsDenserThanTheCriticalPoint) 
       {1, 600, false, true},     // a lone vapour root
       {300, 700, false, true},   // above Tc: a fluid, the vapour's side
   };
-  for (int eos : {EosRedlichKwongVle, EosSoaveRedlichKwong, EosPengRobinson}) {
+  for (int eos = EosVanDerWaals; eos < EosTypeCount; ++eos) {
+    CubicEquation equation;
+    ASSERT_TRUE(CubicEquationOf(eos, equation));
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(EosCaption(eos)) + " " + std::to_string(c.P) + " bar " + std::to_string(c.T) + " K");
       ResidualValues gas, liquid;
       ASSERT_TRUE(CubicResiduals(eos, Pc, c.P, Tc, c.T, w, CubicPhase::Gas, gas));
       EXPECT_EQ(gas.NoVapourRoot, !c.vapour);
       EXPECT_EQ(CubicResiduals(eos, Pc, c.P, Tc, c.T, w, CubicPhase::Liquid, liquid), c.liquid);
-      if (c.liquid && !c.vapour) {
-        EXPECT_DOUBLE_EQ(gas.VapourZ, liquid.LiquidZ);  // the gas is computed on that root
+      // Below Tc the gas is never computed on a liquid's root: its Z is not denser than the
+      // critical point's at the pressure it was taken at.
+      const double taken = gas.SpinodalP > 0 ? gas.SpinodalP : c.P;
+      if (c.T < Tc) {
+        EXPECT_GT(gas.VapourZ, equation.criticalZ * (taken / Pc) / (c.T / Tc));
+      }
+      if (c.vapour) {
+        EXPECT_EQ(gas.SpinodalP, 0);
+      } else {
+        // The vapour where its root ends: below P, and the vapour of that pressure.
+        const double spinodal = VapourSpinodalPressure(eos, Pc, Tc, c.T, w);
+        EXPECT_GT(gas.SpinodalP, 0);
+        EXPECT_LT(gas.SpinodalP, c.P);
+        EXPECT_NEAR(gas.SpinodalP, spinodal, 1e-12 * spinodal);
+        ResidualValues below, above;
+        ASSERT_TRUE(CubicResiduals(eos, Pc, spinodal * (1 - 1e-9), Tc, c.T, w, CubicPhase::Gas, below));
+        ASSERT_TRUE(CubicResiduals(eos, Pc, spinodal * (1 + 1e-9), Tc, c.T, w, CubicPhase::Gas, above));
+        EXPECT_FALSE(below.NoVapourRoot);
+        EXPECT_TRUE(above.NoVapourRoot);
+        EXPECT_NEAR(gas.VapourZ, below.VapourZ, 1e-3 * below.VapourZ);
+        EXPECT_NEAR(gas.Gr, below.Gr, 1e-6 * std::fabs(below.Gr) + 1e-6);
       }
       if (c.liquid && c.vapour) {
         EXPECT_LT(liquid.LiquidZ, 0.01);
@@ -360,27 +410,70 @@ TEST_F(PropertiesTest, ALoneRootIsTheLiquidsWhenItIsDenserThanTheCriticalPoint) 
   // Its volume lies near that of real water, 17.6 cm3/mol at 1000 bar and 300 K (IAPWS-95);
   // Peng-Robinson's liquid is known to be about 20 % too large for water.
   EXPECT_NEAR(compressed.LiquidVolume * 1e6, 17.6, 0.3 * 17.6);
+  // Above the critical temperature the vapour's root exists at every pressure.
+  EXPECT_EQ(VapourSpinodalPressure(EosPengRobinson, Pc, Tc, 700, w), 0);
 }
 
-// A liquid under the vapour-liquid equations is its data at 1 bar plus its compression at the
-// cubic's liquid volume: Hr = Gr = V_l (P - 1 bar), Sr = 0.
-TEST_F(PropertiesTest, ALiquidGainsOnlyItsCompression) {
+// Beyond the vapour spinodal a gas keeps the real-gas part of the vapour where its root ends:
+// its G is continuous there and rises with P as R T ln P, like a vapour's, and its Z stays the
+// vapour's. Water at 298.15 K (data row of the fixture: Tc 647.14 K, Pc 220.64 bar).
+TEST_F(PropertiesTest, AGasBeyondItsVapourSpinodalRisesWithPressureLikeAVapour) {
+  const int row = Row("H2O", "(g)");
+  const double T = 298.15, RT = GasConstant() * T;
+  for (int eos = EosVanDerWaals; eos < EosTypeCount; ++eos) {
+    SCOPED_TRACE(EosCaption(eos));
+    const double spinodal = VapourSpinodalPressure(eos, 220.64, 647.14, T, 0.344);
+    ASSERT_GT(spinodal, 0.0317);  // above the vapour pressure (IAPWS-95: 0.0317 bar)
+    ASSERT_LT(spinodal, 220.64);
+    const PropertyResult before = Eval(row, eos, spinodal * (1 - 1e-7), T);
+    const PropertyResult after = Eval(row, eos, spinodal * (1 + 1e-7), T);
+    EXPECT_FALSE(before.NoVapourRoot);
+    EXPECT_TRUE(after.NoVapourRoot);
+    EXPECT_NEAR(after.G, before.G, 0.01);
+    EXPECT_NEAR(after.Z, before.Z, 1e-2);
+    for (double factor : {2.0, 10.0, 1000.0}) {
+      const PropertyResult far = Eval(row, eos, spinodal * factor, T);
+      EXPECT_TRUE(far.NoVapourRoot);
+      EXPECT_NEAR(far.SpinodalP, spinodal, 1e-9 * spinodal);
+      EXPECT_NEAR(far.G - after.G, RT * std::log(factor), 1e-6 * RT);
+      EXPECT_NEAR(far.Z, after.Z, 1e-3 * after.Z);
+      EXPECT_NEAR(far.Gr, after.Gr, 1e-6 * std::fabs(after.Gr));
+    }
+  }
+}
+
+// A liquid under a real-fluid equation is its data at 1 bar plus its compression at the
+// equation's liquid volume V_l(T, P): Gr = V_l (P - 1 bar), Sr = -(dV_l/dT)_P (P - 1 bar),
+// Hr = Gr + T Sr, so that S = -dG/dT and Cp = dH/dT hold for the liquid too.
+TEST_F(PropertiesTest, ALiquidGainsItsCompression) {
   const int row = Row("C4H10", "(l)");
-  for (int eos : {EosRedlichKwongVle, EosSoaveRedlichKwong, EosPengRobinson}) {
+  for (int eos = EosVanDerWaals; eos < EosTypeCount; ++eos) {
     SCOPED_TRACE(EosCaption(eos));
     const PropertyResult ideal = Eval(row, EosIdealGas, 30, 350);
     const PropertyResult r = Eval(row, eos, 30, 350);
     ASSERT_EQ(r.status, StatusRealLiquid);
     const double V = LastLiquidMolarVolume();
     EXPECT_GT(V, 5e-5);
-    EXPECT_LT(V, 2e-4);
-    EXPECT_DOUBLE_EQ(r.Hr, V * 29e5);
-    EXPECT_DOUBLE_EQ(r.Gr, r.Hr);
-    EXPECT_EQ(r.Sr, 0);
+    EXPECT_LT(V, 3e-4);
+    EXPECT_DOUBLE_EQ(r.Gr, V * 29e5);
+    // The liquid expands on heating: its entropy falls with pressure.
+    const auto volume = [&](double T) {
+      Eval(row, eos, 30, T);
+      return LastLiquidMolarVolume();
+    };
+    const double expansion = (volume(350.01) - volume(349.99)) / 0.02;
+    EXPECT_GT(expansion, 0);
+    EXPECT_NEAR(r.Sr, -expansion * 29e5, 1e-6 * expansion * 29e5);
+    EXPECT_NEAR(r.Hr, r.Gr + 350 * r.Sr, 1e-9 * std::fabs(r.Gr));
     EXPECT_DOUBLE_EQ(r.H, ideal.H + r.Hr);
-    EXPECT_DOUBLE_EQ(r.S, ideal.S);
+    EXPECT_DOUBLE_EQ(r.S, ideal.S + r.Sr);
+    const double h = 0.01;
+    const PropertyResult lo = Eval(row, eos, 30, 350 - h), hi = Eval(row, eos, 30, 350 + h);
+    EXPECT_NEAR(r.S, -(hi.G - lo.G) / (2 * h), 1e-6 * r.S);
+    EXPECT_NEAR(r.Cp, (hi.H - lo.H) / (2 * h), 1e-4 * r.Cp);
     const PropertyResult one = Eval(row, eos, 1, 350);
     EXPECT_EQ(one.Hr, 0);
+    EXPECT_EQ(one.Sr, 0);
     EXPECT_DOUBLE_EQ(one.G, Eval(row, EosIdealGas, 1, 350).G);
   }
 }
@@ -521,8 +614,9 @@ TEST_F(PropertiesTest, MissingAcentricFactorFallsBackToGeneralizedRedlichKwong) 
   EXPECT_EQ(LastAcentricFactor(&present), 0);
   EXPECT_FALSE(present);
   EXPECT_EQ(LastEvaluatedPhase(), "(g)");
-  // RK for vapour-liquid equilibrium needs no acentric factor and is not replaced.
-  EXPECT_NE(Eval(row, EosRedlichKwongVle, 30, 400).Z, three.Z);
+  // RK for vapour-liquid equilibrium needs no acentric factor; it is the generalized form's
+  // equation itself.
+  EXPECT_EQ(Eval(row, EosRedlichKwongVle, 30, 400).Z, three.Z);
 }
 
 TEST_F(PropertiesTest, CriticalTemperatureLimitsLiquidsAndSolids) {
@@ -536,7 +630,7 @@ TEST_F(PropertiesTest, CriticalTemperatureLimitsLiquidsAndSolids) {
       {"LowTc", "(l)", EosIdealGas, 310, StatusNoPhase},
       {"LowTc", "(l)", EosPengRobinson, 310, StatusNoPhase},
       {"LowTc", "(l)", EosIdealGas, 290, StatusIdeal},
-      {"LowTc", "(l)", EosGeneralizedRedlichKwong, 290, StatusIdeal},  // no liquid residual
+      {"LowTc", "(l)", EosGeneralizedRedlichKwong, 290, StatusNoPhase},  // no liquid root at 5 bar
       {"NoTc", "(l)", EosPengRobinson, 500, StatusIdeal},
       {"SolidTc", "(s)", EosIdealGas, 310, StatusNoPhase},
       {"SolidTc", "(s)", EosPengRobinson, 290, StatusIdeal},
@@ -569,7 +663,7 @@ TEST_F(PropertiesTest, HgFormIgnoresPressureAndResiduals) {
   EXPECT_EQ(b.G, a.G);
 }
 
-TEST_F(PropertiesTest, EvaluateZAndCompressibilityFactor) {
+TEST_F(PropertiesTest, EvaluateZIsTheGasRootOfTheEvaluation) {
   // CO2 at 400 K and 30 bar.
   for (int eos = EosVanDerWaals; eos < EosTypeCount; ++eos) {
     const double z = EvaluateZ(eos, 73.74, 30, 304.12, 400, 0.225);
@@ -577,16 +671,13 @@ TEST_F(PropertiesTest, EvaluateZAndCompressibilityFactor) {
   }
   EXPECT_EQ(EvaluateZ(EosIdealGas, 73.74, 30, 304.12, 400, 0.225), 1);
   EXPECT_EQ(EvaluateZ(EosPengRobinson, 0, 30, 304.12, 400, 0.225), 1);
-  double Z = 0;
-  EXPECT_FALSE(CompressibilityFactor(EosGeneralizedRedlichKwong, 0, 30, 304.12, 400, Z));
-  EXPECT_EQ(Z, 1);
-  EXPECT_FALSE(CompressibilityFactor(EosPengRobinson, 73.74, 30, 304.12, 400, Z));
-  EXPECT_EQ(Z, 1);
-  // A van der Waals gas of the book's n-butane: Z^v 0.8667 (Smith, Van Ness & Abbott, 7th ed.,
-  // Table 3.1).
-  ASSERT_TRUE(CompressibilityFactor(EosVanDerWaals, 37.96, 9.4573, 425.1, 350, Z));
-  EXPECT_NEAR(Z, 0.8667, 2e-4);
+  EXPECT_EQ(EvaluateZ(EosGeneralizedRedlichKwong, 73.74, 30, 0, 400, 0.225), 1);
+  EXPECT_EQ(EvaluateZ(7, 73.74, 30, 304.12, 400, 0.225), 1);
+  // Water at 200 bar and 600 K has no vapour root: its gas takes the Z of the vapour where the
+  // root ends, not the liquid's Z near 0.1.
+  const double z = EvaluateZ(EosPengRobinson, 220.64, 200, 647.14, 600, 0.344);
+  EXPECT_EQ(z, Eval(Row("H2O", "(g)"), EosPengRobinson, 200, 600).Z);
+  EXPECT_GT(z, 0.3074);
 }
-
 
 }  // namespace
