@@ -88,6 +88,13 @@ class ChartGuiTest : public ::testing::Test {
     fs::remove_all(home_);
   }
   // The chart's MDI window (title bar and frame included) as a PNG below the build folder.
+  // Lunetta started and shown in a frame of 1200 x 760.
+  static void ShowLunetta(LunettaWindows& windows) {
+    StartSubstanceWindow(*windows.Substance);
+    windows.Frame->SetBounds(0, 0, 1200, 760);
+    gui::Show(windows.Frame.get());
+    Settle();
+  }
   static void SaveChartWindow(const TGrfWnd& chart, const std::string& name) {
     QWidget* w = gui::WidgetOf(&chart);
     ASSERT_NE(w, nullptr);
@@ -456,10 +463,7 @@ TEST_F(ChartGuiTest, TimesAndDatesInTheLocaleForms) {
 
 TEST_F(ChartGuiTest, LunettaShowsItsChartFromTheWindowMenu) {
   LunettaWindows windows;
-  StartSubstanceWindow(*windows.Substance);
-  windows.Frame->SetBounds(0, 0, 1200, 760);
-  gui::Show(windows.Frame.get());
-  Settle();
+  ShowLunetta(windows);
   TGrfWnd& chart = *windows.Chart;
   chart.Close();
   Settle();
@@ -489,10 +493,7 @@ TEST_F(ChartGuiTest, LunettaShowsItsChartFromTheWindowMenu) {
 // the last box, can be brought into view and ticked; a chart high enough needs no scrolling.
 TEST_F(ChartGuiTest, LunettasSeriesBoxesScrollIntoView) {
   LunettaWindows windows;
-  StartSubstanceWindow(*windows.Substance);
-  windows.Frame->SetBounds(0, 0, 1200, 760);
-  gui::Show(windows.Frame.get());
-  Settle();
+  ShowLunetta(windows);
   TGrfWnd& chart = *windows.Chart;
   windows.Frame->MnuGraphic->Click();
   chart.SetBounds(0, 0, 700, 360);
