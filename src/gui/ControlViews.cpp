@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
@@ -886,6 +887,51 @@ class PanelView : public ViewBase {
   }
 };
 
+// The children lie on a content widget inside a scroll area: as wide as its viewport, as high
+// as the viewport or the box's content height when that is more.
+class ScrollBoxView : public ViewBase {
+ public:
+  ScrollBoxView(ScrollBox& b, QWidget* parent) : ViewBase(b, new QScrollArea(parent)) {
+    auto* area = qobject_cast<QScrollArea*>(widget_.data());
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setWidgetResizable(false);
+    content_ = new QWidget();
+    area->setWidget(content_);
+    viewport_ = area->viewport();
+    FilterInput(widget_);
+    content_->installEventFilter(this);
+    viewport_->installEventFilter(this);
+  }
+  QWidget* Container() const override { return content_; }
+
+ protected:
+  void Apply(Property what) override {
+    ViewBase::Apply(what);
+    if (what == Property::Range || what == Property::Bounds) SizeContent();
+    if (what == Property::Color && content_) SetBackground(content_, comp_->Color(), clBtnFace);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (comp_ && viewport_ && watched == viewport_ && event->type() == QEvent::Resize) SizeContent();
+    return ViewBase::eventFilter(watched, event);
+  }
+
+ private:
+  void SizeContent() {
+    // Not while the area goes (then it is a scroll area no more).
+    auto* area = qobject_cast<QScrollArea*>(widget_.data());
+    auto* box = dynamic_cast<ScrollBox*>(comp_);
+    if (!area || !box || !content_ || !viewport_) return;
+    const QSize view = viewport_->size();
+    const int need = box->ContentHeight() > 0 ? Scale().Y(box->ContentHeight()) : 0;
+    const QSize size(view.width(), std::max(view.height(), need));
+    if (content_->size() != size) content_->resize(size);  // its resize lays out the children
+  }
+  QPointer<QWidget> content_;
+  QPointer<QWidget> viewport_;
+};
+
 class GroupBoxView : public ViewBase {
  public:
   GroupBoxView(GroupBox& g, QWidget* parent) : ViewBase(g, new QGroupBox(parent)) {
@@ -1164,6 +1210,7 @@ ViewBase* CreateControlView(Component& c, QWidget* parent) {
     return v;
   }
   if (auto* u = dynamic_cast<UpDown*>(&c)) return new UpDownView(*u, parent);
+  if (auto* b = dynamic_cast<ScrollBox*>(&c)) return new ScrollBoxView(*b, parent);
   if (dynamic_cast<Panel*>(&c)) return new PanelView(c, parent);
   if (auto* g = dynamic_cast<GroupBox*>(&c)) return new GroupBoxView(*g, parent);
   if (auto* s = dynamic_cast<Splitter*>(&c)) return new SplitterView(*s, parent);

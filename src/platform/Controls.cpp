@@ -751,6 +751,13 @@ void PaintBox::SetPixelExact(bool exact) {
   NotifyChanged(Property::Style);
 }
 
+void ScrollBox::SetContentHeight(int height) {
+  height = std::max(height, 0);
+  if (height == content_height_) return;
+  content_height_ = height;
+  NotifyChanged(Property::Range);
+}
+
 void PaintBox::UserResizePixels(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);

@@ -562,6 +562,20 @@ class Panel : public Component {
   TextAlign alignment_ = TextAlign::Center;
 };
 
+// A panel that scrolls its children up and down when they need more height than it has: they
+// are laid out in ContentHeight (0: the box's own height), and a scroll bar shows while that is
+// more than the box has.
+class ScrollBox : public Panel {
+ public:
+  using Panel::Panel;
+  const char* Kind() const override { return "ScrollBox"; }
+  int ContentHeight() const { return content_height_; }
+  void SetContentHeight(int height);
+
+ private:
+  int content_height_ = 0;
+};
+
 class GroupBox : public Component {
  public:
   using Component::Component;

@@ -283,6 +283,7 @@ void StartSubstanceWindow(TPSubstWnd& w) {
   if (GrfWnd) GrfWnd->SetHeight(std::max(GrfWnd->Height(), TMdiMainWnd::kChartHeight));
   // Without settings the frame takes the screen, the table above the chart.
   if (firstStart && MdiMainWnd) MdiMainWnd->ArrangeOnResize = true;
+  if (firstStart) TickFirstCurveAtFirstRun();
   // The program's about text.
   if (InfoDlg) InfoDlg->FillAboutText();
 }

@@ -136,9 +136,9 @@ constexpr int MaxTableFontSize = 72;
 // calculated substance itself: for every pixel column of the plot PlotSubstanceCurves
 // evaluates the gas, liquid and solid datasets at that column's T (or P) and draws one segment
 // per shown series. Series 1..9 are the gas's Cp, H, S, G, Z, V, Hr, Sr, Gr, 11..19 the
-// liquid's, 21..24 the solid's Cp, H, S, G; Y axes 1..6 are Cp, H, S, G, Z, V, the residual
-// parts lie on the axes of H, S and G. In table mode the chart shows columns of the table
-// through the chart variables' series assignment.
+// liquid's, 21..24 the solid's Cp, H, S, G; Y axes 1..9 are Cp, H, S, G, Z, V, Hr, Sr, Gr. In
+// table mode the chart shows columns of the table through the chart variables' series
+// assignment.
 
 // What the curve drawing keeps from column to column (phase order gas, liquid, solid; values
 // Cp, H, S, G, Z, V, Hr, Sr, Gr, one spare; series 1..30).
@@ -180,6 +180,9 @@ void PreparePlotState();
 void PlotSubstanceCurves(platform::Picture& plot, double x);
 // AutoSizeChangedHook: switched on, the axes are fitted and the chart redrawn.
 void ChartAutoSizeChanged(bool autoSize);
+// The first start: the first run ticks the G of its stable phase when no curve is ticked, so
+// that it draws one.
+void TickFirstCurveAtFirstRun();
 // Fills the SubstanceChart slots that the Update run, the unit switches and the batch mode
 // call.
 void InstallSubstanceChart();

@@ -35,8 +35,12 @@ constexpr SeriesGroup kGroups[3] = {{1, 9, "Gas", 2}, {11, 19, "Liquid", 3}, {21
 // The phase of series n (1..30) and its value slot.
 int PhaseOfSeries(int n) { return (n - 1) / 10; }
 int ValueOfSeries(int n) { return (n - 1) % 10; }
-// Cp..V lie on axes 1..6; Hr, Sr, Gr on the axes of H, S and G.
-int AxisOfValue(int v) { return v <= ValV ? v + 1 : v - ValHr + 2; }
+// Each quantity on an axis of its own: Cp..V on axes 1..6, Hr, Sr, Gr on 7, 8, 9.
+int AxisOfValue(int v) { return v + 1; }
+constexpr int kValueAxes = 9;
+
+// At the first start no series is ticked yet: the first run ticks the G of its stable phase.
+bool tickFirstCurve = false;
 
 bool Celsius(const TPSubstWnd& w) { return w.MnuTempC->Checked(); }
 bool ConstantPressure(const TPSubstWnd& w) { return w.CbxTP->ItemIndex() != 1; }
@@ -66,9 +70,35 @@ void EnableSeriesGroup(TPSubstWnd&, int first, int last, int row) {
   }
 }
 
+// The G of the phase stable in the run's first row that has one, ticked when no curve is
+// shown at all.
+void TickStableG(TPSubstWnd& w) {
+  TGrfWnd& chart = *GrfWnd;
+  for (int n = 1; n <= 30; ++n)
+    if (chart.Series[static_cast<std::size_t>(n)].shown) return;
+  for (int r = 1; r < w.SGT->RowCount(); ++r) {
+    const std::string phase = Trim(w.TableCell(ColPhase, r));
+    for (int p = PhaseGas; p <= PhaseSolid; ++p) {
+      if (phase != SubstancePhaseKeys[static_cast<std::size_t>(p)]) continue;
+      const int n = 10 * p + 1 + ValG;
+      platform::CheckBox* box = chart.Series[static_cast<std::size_t>(n)].checkBox;
+      if (!box || !box->Visible() || !box->Enabled()) return;
+      chart.SuppressCheckBoxClicks = true;
+      box->SetChecked(true);
+      chart.SuppressCheckBoxClicks = false;
+      chart.Series[static_cast<std::size_t>(n)].shown = 1;
+      return;
+    }
+  }
+}
+
 void RunFinished(TPSubstWnd& w, const std::string& captionText) {
   if (!GrfWnd) return;
   TGrfWnd& chart = *GrfWnd;
+  if (tickFirstCurve && !ChartShowsTable() && w.Calculated) {
+    tickFirstCurve = false;
+    TickStableG(w);
+  }
   chart.ChartCaption = captionText;
   if (GrfVarDlg) GrfVarDlg->EditCaption->SetText(captionText);
   if (!ChartShowsTable()) chart.Axis[0].name = w.CbxTP->Items()[ConstantPressure(w) ? 1 : 0];
@@ -152,23 +182,6 @@ bool TableRange(const TPSubstWnd& w, double& from, double& to) {
   return found;
 }
 
-// A linear X axis over from..to: round steps (1, 2, 2.5 or 5 times a power of ten) of about an
-// eighth of the span, the ends on the steps next outside the range, so no more than one step
-// is added on either side.
-AxisFit FitAxisAround(double from, double to) {
-  const double span = to - from;
-  if (!(span > 0)) return AxisFit{from, to, 1};
-  const double raw = span / 8, decade = std::pow(10.0, std::floor(std::log10(raw)));
-  double step = 10 * decade;
-  for (double m : {1.0, 2.0, 2.5, 5.0})
-    if (m * decade >= raw * (1 - 1e-9)) {
-      step = m * decade;
-      break;
-    }
-  const double a = std::floor(from / step + 1e-9) * step, b = std::ceil(to / step - 1e-9) * step;
-  return AxisFit{a, b, std::max(1, static_cast<int>(std::lround((b - a) / step)))};
-}
-
 // The format dialog as wide as its shown tabs need (their captions are the axis names).
 void FitFormatDialogToTabs() {
   if (!GrfParaDlg) return;
@@ -200,9 +213,9 @@ void SetupSubstanceChart(TPSubstWnd& w, bool withDefaults) {
 
   // Groups 1..3 and the axis list.
   chart.LayoutAxisGroups(7, false);
-  chart.CBVarID->Items().Assign({"[all]", "Cp", "H", "S", "G", "Z", "V"});
+  chart.CBVarID->Items().Assign({"[all]", "Cp", "H", "S", "G", "Z", "V", "Hr", "Sr", "Gr"});
   chart.CBVarID->SetItemIndex(0);
-  for (int i = 1; i <= 7; ++i) SeriesAssignment.axisComboMap[static_cast<std::size_t>(i)] = i;
+  for (int i = 1; i <= kValueAxes; ++i) SeriesAssignment.axisComboMap[static_cast<std::size_t>(i)] = i;
 
   // The series boxes of the three phases; a group is never lower than its boxes need.
   const int boxHeight = chart.PnlVarbox->Height();
@@ -215,15 +228,10 @@ void SetupSubstanceChart(TPSubstWnd& w, bool withDefaults) {
     for (int n = group.first; n <= group.last; ++n) chart.ShowSeriesCheckBox(n, kSeriesCaptions[n - group.first]);
   }
 
-  // Axes 1..6 with their format pages; 7 and 8 never.
-  chart.Axis[7].include = false;
-  chart.Axis[8].include = false;
-  if (GrfParaDlg) {
-    for (int k = 1; k <= 6; ++k)
+  // Axes 1..9, one a quantity, with their format pages.
+  if (GrfParaDlg)
+    for (int k = 1; k <= kValueAxes; ++k)
       if (GrfParaDlg->BuildAxisPage(k) == k) GrfParaDlg->Sheet[static_cast<std::size_t>(k)]->SetTabVisible(true);
-    for (int k = 7; k <= 8; ++k)
-      if (platform::TabSheet* sheet = GrfParaDlg->Sheet[static_cast<std::size_t>(k)]) sheet->SetTabVisible(false);
-  }
   if (!withDefaults) return;
 
   struct Default {
@@ -231,12 +239,13 @@ void SetupSubstanceChart(TPSubstWnd& w, bool withDefaults) {
     double from, to;
     std::string name;
   };
-  const Default defaults[7] = {
+  const Default defaults[kValueAxes + 1] = {
       {5, 0.0, 1.0, "T [ C ]"},         {10, 0.0, 100.0, "Cp[J/mol K]"}, {10, -1000.0, 1000.0, "H[J/mol]"},
       {10, 0.0, 100.0, "S[J/mol K]"},   {10, -1000.0, 1000.0, "G[J/mol]"}, {10, 0.0, 2.0, "Z [-]"},
       {10, 0.0, 2.0, w.ColumnHeader(ColV)},
+      {10, -1000.0, 1000.0, "Hr[J/mol]"}, {10, -10.0, 10.0, "Sr[J/mol K]"}, {10, -1000.0, 1000.0, "Gr[J/mol]"},
   };
-  for (int k = 0; k < 7; ++k) {
+  for (int k = 0; k <= kValueAxes; ++k) {
     const Default& d = defaults[k];
     chart.Axis[static_cast<std::size_t>(k)] = ChartAxis{true, false, d.tiles, d.from, d.to, d.name};
   }
@@ -272,7 +281,7 @@ void LabelSubstanceChart(TPSubstWnd& w) {
     return;
   }
   chart.Axis[0].name = w.ColumnHeader(ColVariable);
-  for (int k = 1; k <= 6; ++k) chart.Axis[static_cast<std::size_t>(k)].name = w.ColumnHeader(ColCp + k - 1);
+  for (int k = 1; k <= kValueAxes; ++k) chart.Axis[static_cast<std::size_t>(k)].name = w.ColumnHeader(ColCp + k - 1);
   chart.FormatAxisClick(nullptr);
   FitFormatDialogToTabs();
 }
@@ -330,67 +339,26 @@ void TPSubstWnd::MnuGrafVarsClick(platform::Component* sender) {
 void FitSubstanceAxes(TPSubstWnd& w) {
   // Fewer than two data rows give nothing to fit.
   if (!GrfWnd || !GrfParaDlg || !GrfWnd->AutoSize() || w.SGT->RowCount() <= 2) return;
-  TGrfWnd& chart = *GrfWnd;
-  TGrfParaDlg& dialog = *GrfParaDlg;
-  auto shown = [&chart](int n) { return chart.Series[static_cast<std::size_t>(n)].shown != 0; };
   auto column = [](int logical) { return TableColumnIndex[static_cast<std::size_t>(logical)]; };
-  // The table described as an assignment, for the time of the fit only.
+  // The table described as an assignment, for the time of the fit only: X the running
+  // variable (the curves are drawn over the table's range only), each quantity its axis. A
+  // column without a number (the residual parts of an ideal gas) leaves its axis as it is.
   const SeriesAssignmentTable own = SeriesAssignment;
   SeriesAssignmentTable& a = SeriesAssignment;
   a.axisOfColumn.fill(-1);
-  for (int e = 7; e <= 9; ++e) a.column[static_cast<std::size_t>(e)] = -1;
-
-  // A residual column is fitted only where it holds values that differ (an ideal gas has
-  // none, a liquid under the generalized equations only zeros).
-  const bool wasProbe = dialog.ProbeOnly;
-  for (int i = 0; i < 3; ++i) {
-    const int k = 2 + i, logical = ColHr + i;
-    if (!shown(7 + i) && !shown(17 + i)) continue;
-    a.count = 0;
-    a.axisOfColumn[static_cast<std::size_t>(column(logical))] = k;
-    a.column[0] = column(logical);
-    dialog.ProbeOnly = true;
-    dialog.AutoSizeAxes(*w.SGT);
-    dialog.ProbeOnly = wasProbe;
-    a.axisOfColumn[static_cast<std::size_t>(column(logical))] = -1;
-    if (dialog.DataFound[static_cast<std::size_t>(k)] &&
-        dialog.DataMin[static_cast<std::size_t>(k)] != dialog.DataMax[static_cast<std::size_t>(k)])
-      a.column[static_cast<std::size_t>(7 + i)] = column(logical);
-  }
-
-  a.count = 9;
+  a.count = kValueAxes;
   a.column[0] = column(ColVariable);
-  for (int e = 1; e <= 6; ++e) a.column[static_cast<std::size_t>(e)] = column(ColCp + e - 1);
   a.axisOfColumn[static_cast<std::size_t>(column(ColVariable))] = 0;
-  for (int logical = ColCp; logical <= ColV; ++logical) {
-    const int k = logical - ColCp + 1;
-    // H, S and G share their axes with the residual parts: they count when one of their
-    // phases' series is shown.
-    const bool kept = k < 2 || k > 4 || shown(k) || shown(10 + k) || shown(20 + k);
-    a.axisOfColumn[static_cast<std::size_t>(column(logical))] = kept ? k : -1;
+  for (int k = 1; k <= kValueAxes; ++k) {
+    const int c = column(ColCp + k - 1);
+    a.column[static_cast<std::size_t>(k)] = c;
+    a.axisOfColumn[static_cast<std::size_t>(c)] = k;
   }
-  for (int i = 0; i < 3; ++i)
-    if (a.column[static_cast<std::size_t>(7 + i)] >= 0)
-      a.axisOfColumn[static_cast<std::size_t>(column(ColHr + i))] = 2 + i;
-  dialog.ProbeOnly = false;
-  dialog.AutoSizeAxes(*w.SGT);
-
-  dialog.ProbeOnly = wasProbe;
+  GrfParaDlg->AutoSizeAxes(*w.SGT);
   SeriesAssignment = own;
-
-  // X spans the table's own range (the curves are drawn over nothing else).
-  ChartAxis& x = chart.Axis[0];
-  double from = 0, to = 0;
-  if (x.log || !dialog.Cbas0->Checked() || !TableRange(w, from, to) || !(to > from)) return;
-  const AxisFit fit = FitAxisAround(from, to);
-  x.from = fit.from;
-  x.to = fit.to;
-  x.tiles = fit.tiles;
-  chart.ComputeAxisRanges();
-  dialog.FromEdit[0]->SetText(FloatToShortText(x.from));
-  dialog.ToEdit[0]->SetText(FloatToShortText(x.to));
-  dialog.TileEdit[0]->SetText(std::to_string(x.tiles));
 }
+
+void TickFirstCurveAtFirstRun() { tickFirstCurve = true; }
 
 void ChartAutoSizeChanged(bool autoSize) {
   if (!autoSize || !PSubstWnd) return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/Canvas.h"
 #include "shared/AplMsg.h"
@@ -16,125 +17,91 @@ TGrfParaDlg* GrfParaDlg = nullptr;
 // ---------------------------------------------------------------------------------------------
 // The range fit
 
-double NiceTickStep(double v, double L) {
-  const double candidates[5] = {v, v / 2, v / 4, v / 5, v / 10};
-  for (int i = 0; i < 5; ++i)
-    if (candidates[i] > L) return i == 0 ? v : candidates[i - 1];
-  // Only an upper end that is already L itself gets here: it stays, so no data is cut off.
-  return v;
+namespace {
+
+// k x m x 10^e, as exact as doubles give it (k x m is a whole or half number).
+double StepMultiple(double k, double m, int e) {
+  return e >= 0 ? k * m * std::pow(10.0, e) : k * m / std::pow(10.0, -e);
 }
 
-double NiceTickStepFirst(double v, double L) {
-  for (double c : {v, v / 2, v / 4, v / 5, v / 10})
-    if (!(c > L)) return c;
-  return v / 10;
-}
+// Data without spread: a constant, or one that varies in its last digits only.
+bool WithoutSpread(double lo, double hi) { return hi - lo <= 1e-6 * std::max(std::fabs(hi), std::fabs(lo)); }
 
-double DecadeStep(bool ceilExp, bool ceilMul, double x, int* k, double* m) {
-  if (x == 0) {
-    if (k) *k = 0;
-    if (m) *m = 0;
-    return 0;
-  }
-  const double e = std::log10(std::fabs(x));
-  const int kk = static_cast<int>(ceilExp ? std::ceil(e) : std::floor(e));
-  const double u = std::pow(10.0, kk);
-  double mm = std::fabs(x) / u;
-  mm = ceilMul ? std::ceil(mm) : std::floor(mm);
-  if (x < 0) mm = -mm;
-  if (k) *k = kk;
-  if (m) *m = mm;
-  return u * mm;
-}
+}  // namespace
 
-double Decade(bool ceilExp, double x) {
-  if (x == 0) return 0;
-  const double e = std::log10(std::fabs(x));
-  return std::pow(10.0, ceilExp ? std::ceil(e) : std::floor(e));
-}
-
-int TilesForDecade(double k) {
-  const double n = std::round(std::fabs(k));
-  if (n <= 1) return 10;
-  if (n <= 10) return 2;
-  return 10;
-}
-
-AxisFit FitAxisRange(bool log, double a, double b, AxisFit fit) {
-  const double hi = std::max(a, b), lo = std::min(a, b);
-  if (hi == 0 && lo == 0) return fit;
-  fit.tiles = 1;
-  fit.from = lo;
-  fit.to = hi;
-  int kh = 0, kl = 0;
-  double mh = 0, ml = 0;
-  if (lo == 0) {
-    if (log) return fit;
-    fit.from = 0;
-    fit.to = DecadeStep(false, true, hi, &kh, &mh);
-    fit.tiles = mh == 1 ? 10 : static_cast<int>(mh);
-    return fit;
-  }
-  if (hi == 0) {
-    if (log) return fit;
-    fit.to = 0;
-    fit.from = DecadeStep(true, true, lo, &kl, &ml);
-    fit.tiles = TilesForDecade(kl);
-    fit.from = NiceTickStep(fit.from, lo);
-    return fit;
-  }
-  if (hi > 0 && lo < 0) {
-    if (log) return fit;
-    fit.to = NiceTickStep(DecadeStep(true, true, hi, &kh, &mh), hi);
-    fit.from = NiceTickStep(DecadeStep(true, true, lo, &kl, &ml), lo);
-    const double w = (fit.to > 0 && fit.from < 0) ? std::fabs(fit.to / fit.from) : 0;
-    if (w >= 10 && !(lo < -0.1 * fit.to)) {
-      fit.from = -0.1 * fit.to;
-      fit.tiles = 11;
-      return fit;
-    }
-    if (w <= 0.1 && !(hi > -0.1 * fit.from)) {
-      fit.to = -0.1 * fit.from;
-      fit.tiles = 11;
-      return fit;
-    }
-    fit.tiles = static_cast<int>(std::round(std::fabs(static_cast<double>(kh))) + std::round(std::fabs(static_cast<double>(kl))));
-    return fit;
-  }
-  if (hi < 0) {  // both negative (a log axis has no such data)
-    if (log) return fit;
-    fit.to = DecadeStep(false, false, hi, &kh, &mh);
-    fit.from = NiceTickStep(DecadeStep(false, true, lo, &kl, &ml), lo);
-    if (lo / hi > 2) {
-      fit.to = 0;
-      fit.tiles = std::abs(kl);
+AxisFit RoundLinearFit(double lo, double hi, int maxTiles) {
+  if (lo > hi) std::swap(lo, hi);
+  maxTiles = std::clamp(maxTiles, 2, 10);
+  if (WithoutSpread(lo, hi)) {
+    // A span of its decade around the value, centred on a tenth of the decade (310: 260..360,
+    // -110527: -160000..-60000), -1..1 about 0.
+    const double v = (lo + hi) / 2;
+    if (v == 0) {
+      lo = -1;
+      hi = 1;
     } else {
-      fit.tiles = std::abs(kh);
+      const int e = static_cast<int>(std::floor(std::log10(std::fabs(v)))) - 1;
+      const double k = std::nearbyint(v / std::pow(10.0, e));
+      lo = StepMultiple(k - 5, 1, e);
+      hi = StepMultiple(k + 5, 1, e);
     }
-    return fit;
   }
-  if (log) {
-    fit.to = Decade(true, hi);
-    fit.from = Decade(false, lo);
-    if (fit.to / fit.from < 1) fit.from = fit.to / 10;
-    fit.tiles = (fit.to > 0 && fit.from > 0)
-                    ? static_cast<int>(std::round(std::log10(fit.to) - std::log10(fit.from)))
-                    : 1;
-    fit.tiles = std::min(fit.tiles, 10);
-    fit.from = std::log(fit.from);
-    fit.to = std::log(fit.to);
-    return fit;
+  const double span = hi - lo;
+  if (!std::isfinite(span) || !(span > 0)) return AxisFit{lo, hi, 1};
+  // Of the round steps that give 4 to maxTiles steps, the one whose range the data fill best;
+  // a step of 2.5 and a count far from 6 count a little against it; of equal ones the larger
+  // step. The ends lie on the steps next outside the data (data on a step keep it), so no end
+  // is a whole step beyond the data.
+  const int minTiles = std::min(4, maxTiles);
+  const int e0 = static_cast<int>(std::floor(std::log10(span / maxTiles)));
+  AxisFit best, fallback;
+  double bestScore = -1;
+  bool found = false, haveFallback = false;
+  for (int e = e0 - 1; e <= e0 + 2; ++e)
+    for (double m : {1.0, 2.0, 2.5, 5.0}) {
+      const double step = StepMultiple(1, m, e);
+      const double a = std::floor(lo / step + 1e-9), b = std::ceil(hi / step - 1e-9);
+      const int n = static_cast<int>(b - a);
+      if (n < 1 || n > maxTiles) continue;
+      const AxisFit fit{StepMultiple(a, m, e), StepMultiple(b, m, e), n};
+      if (n < minTiles) {
+        // Fewer steps than wanted: taken only when no count fits (the most steps first).
+        if (!haveFallback) fallback = fit, haveFallback = true;
+        continue;
+      }
+      const double score = span / (fit.to - fit.from) - (m == 2.5 ? 0.1 : 0) - 0.02 * std::abs(n - 6);
+      if (!found || score >= bestScore - 1e-12) {
+        best = fit;
+        bestScore = score;
+        found = true;
+      }
+    }
+  if (found) return best;
+  return haveFallback ? fallback : AxisFit{lo, hi, 1};
+}
+
+AxisFit FitAxisRange(bool log, double a, double b, AxisFit start, int maxTiles) {
+  double hi = std::max(a, b), lo = std::min(a, b);
+  if (!std::isfinite(hi) || !std::isfinite(lo)) return start;
+  if (!log) return RoundLinearFit(lo, hi, maxTiles);
+  // Log: whole decades, every step one decade or, for more decades than steps, a whole number
+  // of them.
+  if (!(lo > 0)) return start;
+  double dlo = std::floor(std::log10(lo) + 1e-9), dhi = std::ceil(std::log10(hi) - 1e-9);
+  if (dhi <= dlo) dhi = dlo + 1;
+  // Two steps always do once a step is longer than either end's decade from 1.
+  maxTiles = std::clamp(maxTiles, 2, 10);
+  const int decades = static_cast<int>(dhi - dlo);
+  double from = dlo, to = dhi;
+  int tiles = decades;
+  for (int per = std::max((decades + maxTiles - 1) / maxTiles, 1); per <= 1000; ++per) {
+    from = std::floor(dlo / per) * per;
+    to = std::ceil(dhi / per) * per;
+    tiles = static_cast<int>((to - from) / per);
+    if (tiles <= maxTiles) break;
   }
-  fit.to = DecadeStep(false, true, hi, &kh, &mh);
-  if (hi / lo > 2) {
-    fit.from = 0;
-    fit.tiles = static_cast<int>(mh);
-  } else {
-    fit.from = NiceTickStepFirst(DecadeStep(false, false, lo, &kl, &ml), lo);
-    fit.tiles = static_cast<int>(std::fabs(mh - ml));
-  }
-  if (fit.tiles < 2) fit.tiles = 2;
-  return fit;
+  const double ln10 = std::log(10.0);
+  return AxisFit{from * ln10, to * ln10, tiles};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -275,7 +242,8 @@ TGrfParaDlg::TGrfParaDlg(Component* owner) : Form(owner, "GrfParaDlg") {
   TileLabel[0] = LdX;
   AutoSizeBox[0] = Cbas0;
   LogBox[0] = CBlX;
-  for (int n = 2; n <= ChartYAxisCount; ++n) BuildAxisPage(n);
+  // Y9 has no group: its page is made when a program draws on it.
+  for (int n = 2; n <= ChartGroupCount; ++n) BuildAxisPage(n);
   AxisScaleExponent.fill(0);
   FormResize();
   DoCreate();
@@ -326,6 +294,7 @@ int TGrfParaDlg::BuildAxisPage(int n) {
   combo->SetTag(n);
   combo->Items().Assign(Cxf1->Items().All());
   combo->SetItemIndex(3);
+  combo->SetVisible(Cxf1->Visible());  // a page made later is shown as page 1 is
   ScaleCombo[i] = combo;
   return n;
 }
@@ -435,39 +404,32 @@ void TGrfParaDlg::ValidateAxisPage(int k, ChartAxis& axis) {
 }
 
 void TGrfParaDlg::FitAxisToData(int k) {
+  if (k < 0 || k > ChartYAxisCount) return;
+  FitAxisToRange(k, DataMin[static_cast<std::size_t>(k)], DataMax[static_cast<std::size_t>(k)]);
+}
+
+void TGrfParaDlg::FitAxisToRange(int k, double lo, double hi) {
   if (!GrfWnd || k < 0 || k > ChartYAxisCount) return;
   const std::size_t i = static_cast<std::size_t>(k);
+  TGrfWnd& w = *GrfWnd;
+  // An axis the chart draws (its include flag, not the page's box, which shows it only after
+  // the next load: the chart variables include an axis and fit it before that).
   if (k > 0) {
-    if (!PageShown(k) || !AutoSizeBox[i]->Visible() || !AutoSizeBox[i]->Checked() || !IncludeBox[i]->Checked()) return;
+    if (!PageShown(k) || !AutoSizeBox[i]->Visible() || !AutoSizeBox[i]->Checked() || !w.Axis[i].include) return;
   } else if (!Cbas0->Checked() || !Cbas0->Visible()) {
     return;
   }
-  ChartAxis& axis = GrfWnd->Axis[i];
-  // Data without spread (a constant curve, or one that varies in its last digits only) gets
-  // a span around its value: ten steps of a tenth of its decade with the value in the middle,
-  // -1..1 about 0, its decade on a log axis.
-  const double hi = DataMax[i], lo = DataMin[i];
-  AxisFit fit;
-  if (hi - lo <= 1e-6 * std::max(std::fabs(hi), std::fabs(lo))) {
-    const double v = (hi + lo) / 2;
-    if (axis.log) {
-      if (!(v > 0)) return;
-      const double decade = std::floor(std::log10(v));
-      fit = AxisFit{decade * std::log(10.0), (decade + 1) * std::log(10.0), 1};
-    } else if (v == 0) {
-      fit = AxisFit{-1, 1, 10};
-    } else {
-      const double step = std::pow(10.0, std::floor(std::log10(std::fabs(v))) - 1);
-      const double from = (std::nearbyint(v / step) - 5) * step;
-      fit = AxisFit{from, from + 10 * step, 10};
-    }
-  } else {
-    fit = FitAxisRange(axis.log, hi, lo, AxisFit{axis.from, axis.to, axis.tiles});
-  }
+  ChartAxis& axis = w.Axis[i];
+  // As many steps as the plot has room to label.
+  const int budget = w.TileBudget(k, lo, hi);
+  const AxisFit fit = FitAxisRange(axis.log, hi, lo, AxisFit{axis.from, axis.to, axis.tiles}, budget);
   axis.from = fit.from;
   axis.to = fit.to;
-  GrfWnd->AxisRange[i] = axis.to - axis.from;
+  w.AxisRange[i] = axis.to - axis.from;
   if (fit.tiles > 0) axis.tiles = fit.tiles;
+  w.FitBudget[i] = budget;
+  w.FitData[i] = {lo, hi};
+  w.FitResult[i] = AxisFit{axis.from, axis.to, axis.tiles};
   FromEdit[i]->SetText(FloatToShortText(axis.log ? std::exp(axis.from) : axis.from));
   ToEdit[i]->SetText(FloatToShortText(axis.log ? std::exp(axis.to) : axis.to));
   TileEdit[i]->SetText(std::to_string(axis.tiles));
@@ -504,7 +466,6 @@ void TGrfParaDlg::AutoSizeAxes(const StringGrid& grid) {
       }
     }
   }
-  if (ProbeOnly) return;
   const bool timeAxis = CBxTime->Visible();
   if (DataFound[0] && Cbas0->Checked() && timeAxis) {
     DataMin[0] = std::floor(DataMin[0]);

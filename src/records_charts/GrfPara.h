@@ -1,4 +1,4 @@
-// The chart format dialog "Graphics Format": one page per Y axis (Y1..Y8) and a group for X,
+// The chart format dialog "Graphics Format": one page per Y axis (Y1..Y9) and a group for X,
 // each with From, To and Tile, and the automatic range fit ("Auto Size") of each axis to the
 // record-table data assigned to it. Accept sends the pages to the chart (TGrfWnd::
 // GrfParaDlgData) and tells AutoSizeChangedHook.
@@ -19,27 +19,14 @@ namespace quorel {
 constexpr int AxisValueIrregularId = 233;
 
 // --- the range fit ---
-// Of the candidates v, v/2, v/4, v/5, v/10: the one before the first above L (v when v is
-// above L); v when none is above L.
-double NiceTickStep(double v, double L);
-// The first candidate not above L; v/10 when all are above L.
-double NiceTickStepFirst(double v, double L);
-// 10^k x m with k = log10|x| rounded up (ceilExp) or down and m = |x| / 10^k rounded up
-// (ceilMul) or down, with the sign of x; 0 for 0. k and m are given back when asked for.
-double DecadeStep(bool ceilExp, bool ceilMul, double x, int* k = nullptr, double* m = nullptr);
-// 10^(log10|x| rounded up or down); 0 for 0.
-double Decade(bool ceilExp, double x);
-// 10 for |k| <= 1, 2 for 2..10, 10 above.
-int TilesForDecade(double k);
-
-// A nice range for data between a and b: from, to (natural logarithms on a log axis) and tiles.
-struct AxisFit {
-  double from = 0;
-  double to = 0;
-  int tiles = 0;
-};
-// start holds the values that stay when there is nothing to fit (a and b both 0).
-AxisFit FitAxisRange(bool log, double a, double b, AxisFit start);
+// A linear axis over lo..hi in round steps (1, 2, 2.5 or 5 times a power of ten), 4 to
+// maxTiles of them (2..10), the ends on the steps next outside the data so that the data fill
+// most of the range; data without spread get a span around their value.
+AxisFit RoundLinearFit(double lo, double hi, int maxTiles = 10);
+// The fit of data between a and b: a linear axis as RoundLinearFit, a log axis in whole
+// decades. start holds what stays when there is nothing to fit (a log axis without data
+// above 0, a bound that is no number).
+AxisFit FitAxisRange(bool log, double a, double b, AxisFit start, int maxTiles = 10);
 
 class TGrfParaDlg : public platform::Form {
  public:
@@ -97,10 +84,8 @@ class TGrfParaDlg : public platform::Form {
   std::array<double, ChartAxisCount> DataMin{};
   std::array<double, ChartAxisCount> DataMax{};
   std::array<bool, ChartAxisCount> DataFound{};
-  // While set, AutoSizeAxes only finds the data ranges: no axis is fitted, nothing redrawn.
-  bool ProbeOnly = false;
 
-  // Page n (2..8) made as a copy of page 1; n for a page that exists, -1 outside 1..8.
+  // Page n (2..9) made as a copy of page 1; n for a page that exists, -1 outside 1..9.
   int BuildAxisPage(int n);
   // Axis k (0 = X) shown in its page.
   void LoadAxisPage(int k, const ChartAxis& axis);
@@ -113,8 +98,9 @@ class TGrfParaDlg : public platform::Form {
   int TimeUnit() const;
   // The fit of axis k (0 = X) to the data range found, into the chart's axis and the page.
   void FitAxisToData(int k);
-  // Fits every auto-sized axis to its record-table columns (the record table's grid); with
-  // ProbeOnly the ranges alone.
+  // The same for data lo..hi, with as many steps as the chart's plot can label.
+  void FitAxisToRange(int k, double lo, double hi);
+  // Fits every auto-sized axis to its record-table columns (the record table's grid).
   void AutoSizeAxes(const platform::StringGrid& grid);
   void FitTimeAxis(double max, double min);
 

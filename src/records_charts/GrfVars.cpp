@@ -558,7 +558,7 @@ void TGrfVarDlg::ReadGraphicDefinition() {
   a.column[0] = x;
   if (x >= 0 && x < CBX->Items().Count()) CBX->SetItemIndex(x);
   int count = 0;
-  for (int n = 1; n <= ChartYAxisCount * ChartRowsPerPage; ++n) {
+  for (int n = 1; n <= ChartVariablePageCount * ChartRowsPerPage; ++n) {
     const std::string value = Trim(store.GetKeyValue(SeriesKey(n)));
     if (value.empty()) continue;
     const int column = TextToInt(value);

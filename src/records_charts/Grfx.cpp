@@ -17,7 +17,7 @@ using namespace platform;
 TGrfWnd* GrfWnd = nullptr;
 SeriesAssignmentTable SeriesAssignment;
 std::array<int, ChartAxisCount> AxisScaleExponent{};
-std::array<double, ChartAxisCount> AxisScaleFactor = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+std::array<double, ChartAxisCount> AxisScaleFactor = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 std::function<void()> ChartPreDrawHook;
 std::function<void(Picture& plot, double x)> ChartColumnHook;
 std::function<void()> ChartPostDrawHook;
@@ -25,20 +25,14 @@ std::function<void(bool autoSize)> AutoSizeChangedHook;
 
 namespace {
 
-// Series 1..30 (31..60 repeat 1..30, 61..80 repeat 1..20, 81..90 are black).
-constexpr unsigned char kSeriesColours[30][3] = {
-    {0, 0, 255},   {0, 31, 159},  {0, 47, 143},  {0, 63, 127},  {0, 79, 111},  {0, 95, 79},
-    {0, 111, 63},  {0, 127, 47},  {0, 143, 31},  {0, 159, 0},   {0, 159, 0},   {47, 143, 0},
-    {63, 127, 0},  {79, 111, 0},  {95, 95, 0},   {111, 79, 0},  {127, 63, 0},  {143, 47, 0},
-    {159, 31, 0},  {255, 0, 0},   {255, 0, 15},  {159, 0, 31},  {143, 0, 47},  {127, 0, 63},
-    {111, 0, 79},  {95, 0, 111},  {79, 0, 127},  {63, 0, 143},  {47, 0, 159},  {0, 0, 255},
+// Blue, red, green, orange, purple, brown, cyan, magenta, grey, dark grey, light blue, pink:
+// each pair more than 100 apart in RGB, none too light to read on white, and none the black of
+// the frame.
+constexpr int kSeriesColourCount = 12;
+constexpr unsigned char kSeriesColours[kSeriesColourCount][3] = {
+    {0, 0, 255},     {220, 0, 0},  {0, 150, 0},     {255, 140, 0},   {140, 0, 180},   {140, 80, 20},
+    {0, 180, 200},   {255, 0, 200}, {120, 120, 120}, {40, 40, 40},    {100, 110, 250}, {250, 120, 140},
 };
-
-TColor DefaultSeriesColour(int n) {
-  if (n > 80 || n < 1) return clBlack;
-  const int i = n <= 60 ? (n - 1) % 30 : (n - 61) % 20;
-  return RGB(kSeriesColours[i][0], kSeriesColours[i][1], kSeriesColours[i][2]);
-}
 
 // --- pictures of the tool buttons (16 x 16) ---
 
@@ -131,6 +125,13 @@ std::string TwoDigits(int n) { return n < 10 ? "0" + std::to_string(n) : std::to
 
 }  // namespace
 
+TColor DefaultSeriesColour(int n) {
+  if (!SeriesHasGroup(n)) return clBlack;
+  const int group = (n - 1) / 10, row = (n - 1) % 10;
+  const auto& c = kSeriesColours[(row + 4 * group) % kSeriesColourCount];
+  return RGB(c[0], c[1], c[2]);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The window
 
@@ -209,11 +210,11 @@ TGrfWnd::TGrfWnd(Component* owner) : Form(owner, "GrfWnd") {
   StBar->SetHeight(19);
   for (int w : {128, 192, 128, 192}) StBar->AddPanel(w);
 
-  PnlVarbox = Make<Panel>(this, "PnlVarbox");
+  PnlVarbox = Make<ScrollBox>(this, "PnlVarbox");
   PnlVarbox->SetAlign(Align::Left);
   PnlVarbox->SetWidth(120);
   PnlVarbox->SetBevelOuter(BevelStyle::None);
-  for (int k = 1; k <= ChartYAxisCount; ++k) {
+  for (int k = 1; k <= ChartGroupCount; ++k) {
     GroupBox* g = Make<GroupBox>(PnlVarbox, "GbxY" + std::to_string(k));
     g->SetCaption("[Y" + std::to_string(k) + "]");
     g->SetTag(k - 1);
@@ -221,7 +222,7 @@ TGrfWnd::TGrfWnd(Component* owner) : Form(owner, "GrfWnd") {
     g->SetBounds(0, 0, 120, 60);
     g->SetVisible(k == 1);
     GbxY[k] = g;
-    if (k < ChartYAxisCount) {
+    if (k < ChartGroupCount) {
       Splitter* s = Make<Splitter>(PnlVarbox, "Spl" + std::to_string(k) + std::to_string(k + 1));
       s->SetAlign(Align::Top);
       s->SetHeight(4);
@@ -352,7 +353,7 @@ TGrfWnd::TGrfWnd(Component* owner) : Form(owner, "GrfWnd") {
   PopSelectAll->SetTag(1);
   PopDeselectAll = PopupVar->Add("PopDeselectAll", "Deselect All");
   PopDeselectAll->SetTag(0);
-  for (int k = 1; k <= ChartYAxisCount; ++k) GbxY[k]->SetPopupMenu(PopupVar);
+  for (int k = 1; k <= ChartGroupCount; ++k) GbxY[k]->SetPopupMenu(PopupVar);
 
   WireCommands();
   FormCreate();
@@ -486,6 +487,7 @@ void TGrfWnd::FormCreate() {
       {true, 5, 300, 800, "X [T]"},        {true, 10, 0, 100, "Cp[J/mol K]"},  {false, 10, -1000, 1000, "H[J/mol]"},
       {true, 10, 0, 100, "S[J/mol K]"},    {false, 10, -1000, 1000, "G[J/mol]"}, {false, 10, 0, 2, "Z [-]"},
       {false, 10, 0, 2, "V[m3/mol]"},      {false, 10, 0, 100, "Y7 [-]"},      {false, 10, 0, 100, "Y8 [-]"},
+      {false, 10, 0, 100, "Y9 [-]"},
   };
   for (int k = 0; k < ChartAxisCount; ++k) {
     const Default& d = defaults[k];
@@ -560,7 +562,7 @@ void TGrfWnd::ShowSeriesCheckBox(int n, const std::string& caption) {
   if (n < 1 || n > ChartSeriesCount) return;
   const int g = (n - 1) / 10 + 1;
   const int r = n - 10 * ((n - 1) / 10);
-  if (g < 1 || g > ChartYAxisCount) return;
+  if (g < 1 || g > ChartGroupCount) return;
   ChartSeries& s = Series[static_cast<std::size_t>(n)];
   if (!s.checkBox) {
     // A new series takes the default style and pen.
@@ -584,6 +586,7 @@ void TGrfWnd::ShowSeriesCheckBox(int n, const std::string& caption) {
   s.checkBox->SetVisible(true);
   s.shown = s.checkBox->Checked() ? 1 : 0;
   s.checkBox->SetCaption(caption.empty() ? "y" + std::to_string(n) : caption);
+  LayoutSeriesPanel();
 }
 
 void TGrfWnd::HideSeries(int n) {
@@ -614,6 +617,7 @@ void TGrfWnd::HideSeries(int n) {
     }
   }
   SuppressCheckBoxClicks = was;
+  if (!destroyed_) LayoutSeriesPanel();
 }
 
 void TGrfWnd::SyncSeriesCheckBox(int n) {
@@ -648,7 +652,7 @@ void TGrfWnd::LayoutAxisGroups(unsigned mask, bool sync) {
   };
   if (mask > 1) {
     int b = 0;
-    for (int k = 1; k <= ChartYAxisCount; ++k) {
+    for (int k = 1; k <= ChartGroupCount; ++k) {
       const bool shown = (mask >> (k - 1)) & 1u;
       GroupBox* g = GbxY[static_cast<std::size_t>(k)];
       g->SetVisible(shown);
@@ -660,13 +664,18 @@ void TGrfWnd::LayoutAxisGroups(unsigned mask, bool sync) {
       addItem(g, k);
       b = k;
     }
+    // An axis without a group has no page either.
+    if (sync && GrfParaDlg)
+      for (int k = ChartGroupCount + 1; k <= ChartYAxisCount; ++k)
+        if (TabSheet* sheet = GrfParaDlg->Sheet[static_cast<std::size_t>(k)]) sheet->SetTabVisible(false);
     const int h = (PnlVarbox->Height() - 5 * b) / b;
     int pos = 0;
     for (int k = 1; k < b; ++k) {
       GroupBox* g = GbxY[static_cast<std::size_t>(k)];
       if (!g->Visible()) continue;
       g->SetAlign(Align::Top);
-      g->SetBounds(g->Left(), pos, g->Width(), std::max(h, 32));
+      // Never lower than its boxes need: the panel scrolls instead.
+      g->SetBounds(g->Left(), pos, g->Width(), std::max({h, 32, GroupHeightNeeded(k)}));
       pos += g->Height();
       if (Splitter* s = SplY[static_cast<std::size_t>(k)]) {
         s->SetBounds(s->Left(), pos, s->Width(), s->Height());
@@ -677,10 +686,11 @@ void TGrfWnd::LayoutAxisGroups(unsigned mask, bool sync) {
     last->SetBounds(last->Left(), pos, last->Width(), last->Height());
     last->SetAlign(Align::Client);
     if (Splitter* s = SplY[static_cast<std::size_t>(b)]) s->SetVisible(false);
+    LayoutSeriesPanel();
     return;
   }
-  for (int k = 2; k <= ChartYAxisCount; ++k) GbxY[static_cast<std::size_t>(k)]->SetVisible(false);
-  for (int k = 1; k < ChartYAxisCount; ++k) SplY[static_cast<std::size_t>(k)]->SetVisible(false);
+  for (int k = 2; k <= ChartGroupCount; ++k) GbxY[static_cast<std::size_t>(k)]->SetVisible(false);
+  for (int k = 1; k < ChartGroupCount; ++k) SplY[static_cast<std::size_t>(k)]->SetVisible(false);
   GroupBox* g = GbxY[1];
   g->SetVisible(true);
   g->SetAlign(Align::Client);
@@ -690,15 +700,42 @@ void TGrfWnd::LayoutAxisGroups(unsigned mask, bool sync) {
   if (sync && GrfParaDlg)
     for (int k = 1; k <= ChartYAxisCount; ++k)
       if (TabSheet* sheet = GrfParaDlg->Sheet[static_cast<std::size_t>(k)]) sheet->SetTabVisible(k == 1);
+  LayoutSeriesPanel();
+}
+
+int TGrfWnd::GroupHeightNeeded(int k) const {
+  if (k < 1 || k > ChartGroupCount) return 0;
+  // The boxes' rows from the group's title down (as ShowSeriesCheckBox places them) and the
+  // frame below the last one.
+  int rows = 0;
+  for (int r = 1; r <= 10; ++r) {
+    const ChartSeries& s = Series[static_cast<std::size_t>(10 * (k - 1) + r)];
+    if (s.checkBox && s.checkBox->Visible()) rows = r;
+  }
+  return rows == 0 ? 32 : 18 + 16 * rows + 6;
+}
+
+void TGrfWnd::LayoutSeriesPanel() {
+  // What the shown groups need: the others as high as they are, the one that fills the rest
+  // as high as its boxes need.
+  int need = 0;
+  for (const auto& child : PnlVarbox->Children()) {
+    const Component* c = child.get();
+    if (!c->Visible() || c->GetAlign() == Align::None) continue;
+    const auto* g = dynamic_cast<const GroupBox*>(c);
+    const int k = g ? g->Tag() + 1 : 0;
+    need += g && c->GetAlign() == Align::Client ? GroupHeightNeeded(k) : c->Height();
+  }
+  PnlVarbox->SetContentHeight(need > PnlVarbox->Height() ? need : 0);
 }
 
 void TGrfWnd::ApplyGroupBoxColour() {
-  for (int k = 1; k <= ChartYAxisCount; ++k) GbxY[static_cast<std::size_t>(k)]->SetColor(GrafFG);
+  for (int k = 1; k <= ChartGroupCount; ++k) GbxY[static_cast<std::size_t>(k)]->SetColor(GrafFG);
 }
 
 void TGrfWnd::ApplyChartTextColour() {
   ChartFont.Color = GrafFntCol;
-  for (int k = 1; k <= ChartYAxisCount; ++k) {
+  for (int k = 1; k <= ChartGroupCount; ++k) {
     GroupBox* g = GbxY[static_cast<std::size_t>(k)];
     FontInfo f = g->Font();
     f.Color = GrafFntCol;
@@ -1030,7 +1067,7 @@ void TGrfWnd::LoadGraphicSettings() {
     }
     const std::string xName = store.GetKeyValue("grf0vx");
     if (!xName.empty()) x.name = xName;
-    // Y1..Y8.
+    // Y1..Y9.
     for (int n = 1; n <= ChartYAxisCount; ++n) {
       ChartAxis& a = Axis[static_cast<std::size_t>(n)];
       const std::string p = "grf" + std::to_string(n);
@@ -1054,7 +1091,7 @@ void TGrfWnd::LoadGraphicSettings() {
         AxisScaleExponent[static_cast<std::size_t>(n)] = e;
         AxisScaleFactor[static_cast<std::size_t>(n)] = std::pow(10.0, e);
       }
-      GbxY[static_cast<std::size_t>(n)]->SetColor(GrafFG);
+      if (n <= ChartGroupCount) GbxY[static_cast<std::size_t>(n)]->SetColor(GrafFG);
     }
     if (PopFollowTime->Visible()) {
       PopFollowTime->SetChecked(store.GetKeyValue("FollowTime") == "1");

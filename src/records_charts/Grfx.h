@@ -1,7 +1,7 @@
 // The chart window "Graphic" of both programs: up to 90 series of numbers plotted against one X
 // axis on up to eight Y axes.
 //
-// The model: nine axes (ChartAxis, 0 = X, 1..8 = Y1..Y8) with their ranges and scale factors,
+// The model: ten axes (ChartAxis, 0 = X, 1..9 = Y1..Y9) with their ranges and scale factors,
 // 90 series slots (ChartSeries; series n lies on Y axis ceil(n / 10), 81..90 on none and are
 // never drawn), the point store (ChartPointStore: one X value and up to 90 series values per
 // point) and the hooks the chart calls while it draws. Which record-table column feeds X and
@@ -30,8 +30,12 @@
 
 namespace quorel {
 
-inline constexpr int ChartAxisCount = 9;    // 0 = X, 1..8 = Y1..Y8
-inline constexpr int ChartYAxisCount = 8;
+inline constexpr int ChartAxisCount = 10;   // 0 = X, 1..9 = Y1..Y9
+inline constexpr int ChartYAxisCount = 9;
+// The axis groups of the variable box, Y1..Y8: series n lies in group ceil(n / 10) and, unless
+// the program draws it on an axis of its own, on that axis; 81..90 have no group and are never
+// drawn. Y9 has no group: Lunetta draws curves of its own on it.
+inline constexpr int ChartGroupCount = 8;
 inline constexpr int ChartSeriesCount = 90;
 inline constexpr int ChartColumnCount = 91;  // column 0 = X as plotted, 1..90 the series
 
@@ -94,8 +98,17 @@ extern std::function<void()> ChartPostDrawHook;
 // The auto-size flag after the format dialog's Accept and a click on BtnGraFit.
 extern std::function<void(bool autoSize)> AutoSizeChangedHook;
 
-// The axis of series n: ceil(n / 10) (9 for 81..90, which have none).
+// The axis group of series n: ceil(n / 10) (9 for 81..90, which have none).
 constexpr int SeriesAxis(int n) { return (n + 9) / 10; }
+// Series n lies in an axis group (1..80).
+constexpr bool SeriesHasGroup(int n) { return n >= 1 && SeriesAxis(n) <= ChartGroupCount; }
+
+// The default colour of series n: of twelve colours far apart (blue, red, green, orange,
+// purple, brown, cyan, magenta, grey, dark grey, light blue, pink) ten for the rows of a group,
+// each group starting four colours on: the same row of the next two groups differs, and so do
+// the first four rows of three groups (Lunetta's Cp, H, S, G of gas, liquid and solid); 81..90
+// black.
+platform::TColor DefaultSeriesColour(int n);
 
 // A chart picture that could not be written ("Save as ..").
 constexpr int ChartPictureNotSavedId = 3307;
@@ -118,6 +131,13 @@ bool ReadChartColour(const std::string& value, platform::TColor& colour);
 // The text of a linear scale's label at value, for labels step apart: no more decimals than
 // two significant digits of the step need ("1.21", not "1.214285714"), trailing zeros dropped.
 std::string ScaleLabelText(double value, double step);
+
+// A range and its steps for data: from, to (natural logarithms on a log axis) and tiles.
+struct AxisFit {
+  double from = 0;
+  double to = 0;
+  int tiles = 0;
+};
 
 // The free picture size: each side 200 to 1000.
 inline constexpr int ChartMinFreeSize = 200;
@@ -154,9 +174,10 @@ class TGrfWnd : public platform::Form {
   platform::Button* BtnSizeSet = nullptr;
   platform::Button* BtnAutoSize = nullptr;
 
-  platform::Panel* PnlVarbox = nullptr;
-  std::array<platform::GroupBox*, ChartAxisCount> GbxY{};    // [1..8]: GbxY1..GbxY8
-  std::array<platform::Splitter*, ChartAxisCount> SplY{};    // [k]: below group k (Spl12..Spl78)
+  // The variable box: its groups scroll when they need more height than it has.
+  platform::ScrollBox* PnlVarbox = nullptr;
+  std::array<platform::GroupBox*, ChartGroupCount + 1> GbxY{};  // [1..8]: GbxY1..GbxY8
+  std::array<platform::Splitter*, ChartGroupCount + 1> SplY{};  // [k]: below group k (Spl12..Spl78)
   platform::Splitter* Splitter1 = nullptr;
   platform::PaintBox* FBox = nullptr;  // the chart picture
   platform::PaintBox* GBox = nullptr;  // the plot picture, on FBox at the plot offset
@@ -255,8 +276,9 @@ class TGrfWnd : public platform::Form {
   // The pictures (the rasters of FBox and GBox).
   std::shared_ptr<platform::Picture> ChartPicture;
   std::shared_ptr<platform::Picture> PlotPicture;
-  // Layout values of the last FormResize.
-  static constexpr int TopMargin = 96;
+  // Layout values of the last FormResize: above the plot the caption (when set) and half a
+  // label line.
+  int TopMargin = 96;
   int LeftMargin = 0;
   int PlotWidth = 64;
   int PlotHeight = 64;
@@ -281,6 +303,15 @@ class TGrfWnd : public platform::Form {
 
   bool AutoSize() const;
   bool IsTimeAxis() const { return xTime > 0; }
+  // How many steps axis k (0 = X) can label in the plot as laid out, for data lo..hi: two label
+  // lines a step on a Y axis, a label and its gaps on X; 2..10, and 10 before the first layout.
+  int TileBudget(int k, double lo, double hi);
+  // The last automatic fit of each axis: the budget it had, the data it was given and what it
+  // gave. A plot resized so that an axis still as its fit left it has another budget is fitted
+  // anew while auto size is on.
+  std::array<int, ChartAxisCount> FitBudget{};
+  std::array<std::pair<double, double>, ChartAxisCount> FitData{};
+  std::array<AxisFit, ChartAxisCount> FitResult{};
 
   // --- point store ---
   // Index 0 opens a new point with X value; 1..90 sets that series' value of the newest point.
@@ -297,6 +328,11 @@ class TGrfWnd : public platform::Form {
   // Shows and stacks the axis groups of the mask (bit k-1 = axis k), refills CBVarID; sync:
   // the format dialog's pages follow.
   void LayoutAxisGroups(unsigned mask, bool sync);
+  // The height of group k that shows all its boxes.
+  int GroupHeightNeeded(int k) const;
+  // The variable box's content as high as its shown groups need: it scrolls when that is more
+  // than the box has.
+  void LayoutSeriesPanel();
   void ApplyGroupBoxColour();
   void ApplyChartTextColour();
   void ComputeAxisRanges();
@@ -372,7 +408,8 @@ class TGrfWnd : public platform::Form {
   // The rotated title of Y axis k, its right side at x = right.
   void DrawAxisTitle(int k, int right);
   void DrawTimeScale();
-  // The texts of the scale of Y axis k, bottom to top (a log scale ends above e^400).
+  // The texts of the scale of axis k (0 = X), one a step from the lower end up (a log scale
+  // ends above e^400).
   std::vector<std::string> ScaleLabels(int k) const;
   void DrawPlotArea();
   void BlitChart();
@@ -391,6 +428,9 @@ class TGrfWnd : public platform::Form {
     double x1, y1, x2, y2;
   };
   std::vector<Segment> SeriesSegments(int n) const;
+  // The points of series n that have a value and no neighbour with one: a line series shows
+  // each as a marker.
+  std::vector<int> LonePoints(int n) const;
   // Text in the chart font, its points taken at the screen's scale (TextScale): unrotated two
   // points smaller, rotated (angle in tenths of a degree) with a cell height of the font's size
   // and no background.
@@ -420,6 +460,9 @@ class TGrfWnd : public platform::Form {
   void PaintMarker(int k, platform::TColor colour, double x, double y, double rangeX, double rangeY, int radius,
                    platform::Picture& picture);
   void HooksPass();
+  // With auto size on, the axes whose budget the plot's size changed are fitted anew to their
+  // data; true when one was.
+  bool RefitForPlotSize();
   // The canvas font of a chart text: unrotated two points below the chart font, rotated at it.
   void SelectChartTextFont(platform::Canvas& canvas, int angle);
   // The width and height of a chart text as DrawChartText draws it unrotated (angle 0) or

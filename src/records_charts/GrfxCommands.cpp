@@ -223,7 +223,7 @@ GroupBox* TGrfWnd::GroupUnderPopup() const {
   Component* c = PopupVar->PopupComponent();
   if (CheckBox* box = SeriesBoxUnderPopup()) c = box->Owner();
   auto* g = dynamic_cast<GroupBox*>(c);
-  for (int k = 1; k <= ChartYAxisCount; ++k)
+  for (int k = 1; k <= ChartGroupCount; ++k)
     if (g && GbxY[static_cast<std::size_t>(k)] == g) return g;
   return nullptr;
 }

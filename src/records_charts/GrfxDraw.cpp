@@ -80,6 +80,8 @@ void TGrfWnd::FormPaint() {
       BlitChart();
     } else {
       FormResize();
+      // The labels of a refitted axis take other widths.
+      if (RefitForPlotSize()) FormResize();
       DrawScales();
       DrawPlotArea();
       BlitChart();
@@ -90,15 +92,58 @@ void TGrfWnd::FormPaint() {
   RedrawNeeded = false;
 }
 
+bool TGrfWnd::RefitForPlotSize() {
+  if (!AutoSize() || !GrfParaDlg) return false;
+  bool refitted = false;
+  for (int k = 0; k < ChartAxisCount; ++k) {
+    const std::size_t i = static_cast<std::size_t>(k);
+    const ChartAxis& a = Axis[i];
+    // Only an axis as its fit left it (one the user moved or zoomed stays).
+    const AxisFit& f = FitResult[i];
+    if (FitBudget[i] <= 0 || a.from != f.from || a.to != f.to || a.tiles != f.tiles) continue;
+    if (TileBudget(k, FitData[i].first, FitData[i].second) == FitBudget[i]) continue;
+    GrfParaDlg->FitAxisToRange(k, FitData[i].first, FitData[i].second);
+    refitted = true;
+  }
+  if (refitted) ComputeAxisRanges();
+  return refitted;
+}
+
+int TGrfWnd::TileBudget(int k, double lo, double hi) {
+  if (ChartPicture->Empty()) return 10;
+  const int line = ChartTextHeight(0);
+  int budget = 10;
+  if (k > 0) {
+    budget = PlotHeight / std::max(2 * line, 1);
+  } else {
+    // The widest label is about that of either end, at the digits of a tenth of the span.
+    double step = (hi - lo) / 10;
+    if (!(step > 0)) step = std::max(std::fabs(lo), std::fabs(hi)) / 10;
+    if (IsTimeAxis()) step /= xTime;
+    const double u = IsTimeAxis() ? xTime : 1;
+    int widest = 0;
+    for (double v : {lo, hi}) {
+      const std::string t = Axis[0].log ? LogScaleLabel(v) : ScaleLabelText(v / u, step);
+      widest = std::max(widest, ChartTextWidth(t, 0));
+    }
+    budget = PlotWidth / std::max(widest + 3 * kTitleGap, 1);
+  }
+  return std::clamp(budget, 2, 10);
+}
+
 void TGrfWnd::FormResize() {
+  LayoutSeriesPanel();
   if (!CanPaint) return;
   RedrawNeeded = true;
   const int width = std::max(FBox->PixelWidth(), 0);
   const int height = std::max(FBox->PixelHeight(), 0);
   if (ChartPicture->Width() != width || ChartPicture->Height() != height) ChartPicture->SetSize(width, height);
   LayoutYScales();
-  // Below the plot: the X labels, the time and date rows of a time axis, the X title.
+  // Above the plot: the caption and half a label line (the top label is centred on the
+  // plot's top edge). Below it: the X labels, the time and date rows of a time axis, the X
+  // title.
   const int line = ChartTextHeight(0);
+  TopMargin = kEdge + (ChartCaption.empty() ? 0 : line + kTitleGap) + line / 2 + kEdge;
   const int bottom = kXLabelGap + line + (IsTimeAxis() ? 2 * (line + 1) : 0) + 2 + line + kEdge;
   PlotHeight = std::max(height - TopMargin - bottom, 64);
   PlotWidth = std::max(width - LeftMargin - kRightMargin, 64);
@@ -165,6 +210,15 @@ std::vector<std::string> TGrfWnd::ScaleLabels(int k) const {
   const ChartAxis& a = Axis[static_cast<std::size_t>(k)];
   const double range = AxisRange[static_cast<std::size_t>(k)];
   std::vector<std::string> labels;
+  if (k == 0) {
+    const int tiles = a.tiles == 0 ? 10 : a.tiles;
+    const double u = IsTimeAxis() ? xTime : 1;
+    for (int t = 0; t <= tiles; ++t) {
+      const double value = (range / tiles * t + a.from) / u;
+      labels.push_back(a.log ? LogScaleLabel(value) : ScaleLabelText(value, range / tiles / u));
+    }
+    return labels;
+  }
   if (a.log) {
     const int tiles = std::max(a.tiles, 1);
     for (int t = 0; t <= tiles; ++t) {
@@ -276,11 +330,9 @@ void TGrfWnd::DrawScales() {
   const int line = ChartTextHeight(0);
   const int labelTop = PlotBottom + kXLabelGap;
   int previousRight = std::numeric_limits<int>::min() / 2;
+  const std::vector<std::string> labels = ScaleLabels(0);
   for (int t = 0; t <= x.tiles; ++t) {
-    double value = AxisRange[0] / x.tiles * t + x.from;
-    if (IsTimeAxis()) value /= xTime;
-    const std::string text =
-        x.log ? LogScaleLabel(value) : ScaleLabelText(value, AxisRange[0] / x.tiles / (IsTimeAxis() ? xTime : 1));
+    const std::string& text = labels[static_cast<std::size_t>(t)];
     const int w = ChartTextWidth(text, 0);
     const int left = std::max(std::min(LeftMargin + t * step - w / 2, p.Width() - kEdge - w), kEdge);
     if (left < previousRight + kTitleGap) continue;
@@ -293,7 +345,7 @@ void TGrfWnd::DrawScales() {
   const int titleTop = labelTop + line + (IsTimeAxis() ? 2 * (line + 1) : 0) + 2;
   const int titleLeft = std::max(std::min(LeftMargin + (PlotWidth / 3) * 2, p.Width() - kEdge - ChartTextWidth(title, 0)), kEdge);
   DrawChartText(titleLeft, titleTop, c, title, 0);
-  if (!ChartCaption.empty()) DrawChartText(PlotWidth / 3 + LeftMargin, 64, c, ChartCaption, 0);
+  if (!ChartCaption.empty()) DrawChartText(PlotWidth / 3 + LeftMargin, kEdge, c, ChartCaption, 0);
 }
 
 // A Y label beside its tick at height y, right-aligned at the label column; the bottom one
@@ -460,7 +512,7 @@ void TGrfWnd::HooksPass() {
 std::vector<TGrfWnd::Segment> TGrfWnd::SeriesSegments(int n) const {
   std::vector<Segment> out;
   const int k = SeriesAxis(n);
-  if (n < 1 || n > ChartSeriesCount || k > ChartYAxisCount) return out;
+  if (!SeriesHasGroup(n)) return out;
   const auto& column = Points.columns[static_cast<std::size_t>(n)];
   const double f = AxisScaleFactor[static_cast<std::size_t>(k)];
   bool open = false;  // the point before has a value
@@ -481,17 +533,39 @@ std::vector<TGrfWnd::Segment> TGrfWnd::SeriesSegments(int n) const {
   return out;
 }
 
+std::vector<int> TGrfWnd::LonePoints(int n) const {
+  std::vector<int> out;
+  if (!SeriesHasGroup(n)) return out;
+  const auto& column = Points.columns[static_cast<std::size_t>(n)];
+  auto has = [&](int p) {
+    if (p < 0 || p >= Points.count) return false;
+    const std::size_t i = static_cast<std::size_t>(p);
+    return !std::isnan(column[i]) && !std::isnan(Points.columns[0][i]);
+  };
+  for (int p = 0; p < Points.count; ++p)
+    if (has(p) && !has(p - 1) && !has(p + 1)) out.push_back(p);
+  return out;
+}
+
 void TGrfWnd::RedrawSeries() {
   Canvas& c = PlotPicture->GetCanvas();
   for (int n = 1; n <= ChartSeriesCount; ++n) {
     const ChartSeries& s = Series[static_cast<std::size_t>(n)];
     const int k = SeriesAxis(n);
-    if (!s.shown || k > ChartYAxisCount) continue;
+    if (!s.shown || !SeriesHasGroup(n)) continue;
     c.Pen.Width = s.penWidth;
     CurrentMarkerRadius = s.markerRadius;
     for (const Segment& g : SeriesSegments(n)) {
       if (s.style != 0) DrawChartLine(k, s.colour, g.x1, g.y1, g.x2, g.y2, *PlotPicture);
       else DrawMarker(k, s.colour, g.y2, g.x2);
+    }
+    // A point of a line with no neighbour would show nothing: it gets its marker.
+    if (s.style != 0) {
+      const double f = AxisScaleFactor[static_cast<std::size_t>(k)];
+      for (int p : LonePoints(n)) {
+        const std::size_t i = static_cast<std::size_t>(p);
+        DrawMarker(k, s.colour, Points.columns[static_cast<std::size_t>(n)][i] * f, Points.columns[0][i]);
+      }
     }
     c.Pen.Width = 1;
   }
@@ -509,17 +583,20 @@ void TGrfWnd::RedrawSeriesTimed() {
     for (int n = 1; n <= ChartSeriesCount; ++n) {
       const ChartSeries& s = Series[static_cast<std::size_t>(n)];
       const int k = SeriesAxis(n);
-      if (!s.shown || k > ChartYAxisCount) continue;
+      if (!s.shown || !SeriesHasGroup(n)) continue;
       const auto& column = Points.columns[static_cast<std::size_t>(n)];
       const double value = column[i];
       if (std::isnan(value)) continue;  // no value: a gap
-      // After a point without a value the line starts anew.
+      // After a point without a value the line starts anew; a point with no neighbour is a
+      // marker.
       const bool starts = p == 0 || std::isnan(column[i - 1]);
+      const bool ends = p + 1 >= Points.count || std::isnan(column[i + 1]);
       const double previous = starts ? value : column[i - 1];
       const double f = AxisScaleFactor[static_cast<std::size_t>(k)];
       c.Pen.Width = s.penWidth;
       CurrentMarkerRadius = s.markerRadius;
-      if (s.style != 0) DrawChartLine(k, s.colour, starts ? x : previousX, previous * f, x, value * f, *PlotPicture);
+      if (s.style != 0 && !(starts && ends))
+        DrawChartLine(k, s.colour, starts ? x : previousX, previous * f, x, value * f, *PlotPicture);
       else DrawMarker(k, s.colour, value * f, x);
       c.Pen.Width = 1;
     }
@@ -609,16 +686,17 @@ void TGrfWnd::DrawNewestPoint() {
   for (int n = 1; n <= ChartSeriesCount; ++n) {
     const ChartSeries& s = Series[static_cast<std::size_t>(n)];
     const int k = SeriesAxis(n);
-    if (!s.shown || k > ChartYAxisCount) continue;
+    if (!s.shown || !SeriesHasGroup(n)) continue;
     const ChartAxis& a = Axis[static_cast<std::size_t>(k)];
     const double f = AxisScaleFactor[static_cast<std::size_t>(k)];
     double x1 = Points.columns[0][prev], x2 = Points.columns[0][i];
     double y1 = Points.columns[static_cast<std::size_t>(n)][prev] * f;
     double y2 = Points.columns[static_cast<std::size_t>(n)][i] * f;
     if (std::isnan(y2)) continue;  // no value: a gap
-    if (std::isnan(y1)) x1 = x2, y1 = y2;  // after a gap the line starts anew
+    // The first point of a line, alone so far, is a marker.
+    const bool alone = prev == i || std::isnan(y1);
     c.Pen.Width = s.penWidth;
-    if (s.style != 0) {
+    if (s.style != 0 && !alone) {
       DrawChartLine(k, s.colour, x1, y1, x2, y2, plot);
       // The live segment: the Y range as the axis's ends give it.
       if (ToLogUnits(a.log, y1) && ToLogUnits(a.log, y2) && ToLogUnits(Axis[0].log, x1) &&
@@ -668,7 +746,7 @@ void TGrfWnd::PopColorsClick(Component* sender) {
   if (!ColorDialog1->Execute()) return;
   *target = ColorDialog1->DialogColor();
   if (tag == 0) {
-    for (int k = 1; k <= ChartYAxisCount; ++k)
+    for (int k = 1; k <= ChartGroupCount; ++k)
       if (GbxY[static_cast<std::size_t>(k)]->Visible()) GbxY[static_cast<std::size_t>(k)]->SetColor(GrafFG);
   }
   if (tag == 1 || tag == 4) ApplyChartTextColour();

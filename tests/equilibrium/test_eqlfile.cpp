@@ -270,8 +270,10 @@ TEST_F(EqlFileTest, AFileWithAutoSizeOnFitsTheAxesToItsRecords) {
     EXPECT_GE(a.to, r.hi);
     EXPECT_NE(a.from, a.to);
   }
-  // The file's own axes (1200..1400, 0..0.05, 0..20) were not what the fit gives for X.
-  EXPECT_NE(chart.Axis[0].to, 1400);
+  // The file's own Y1 (0..0.05) is not what the fit gives: the data fill most of the fitted
+  // axis (its X, 1200..1400 in 4 steps, is).
+  EXPECT_NE(chart.Axis[1].from, 0);
+  EXPECT_GE(0.044 - 0.041, (chart.Axis[1].to - chart.Axis[1].from) / 2);
 }
 
 // A system file with chart variables but no "Graphic" section (example 1 with the x of CO2

@@ -18,6 +18,7 @@
 #include "shared/PTools.h"
 #include "records_charts/Grfx.h"
 #include "records_charts/SearchDs.h"
+#include "../support/chart_text_boxes.h"
 
 using namespace quorel;
 
@@ -73,6 +74,16 @@ class OrvantoChartTest : public orvtest::OrvantoTest {
       f.TileEdit[size_t(k)]->UserSetText(ranges[k][2]);
     }
     f.BtnAccept->Click();
+  }
+  // The chart variables: X record column 1, the given columns on Y1; OK.
+  void PlotOverColumn1(std::initializer_list<int> columns) {
+    m->BtnGrfVar->Click();
+    Vars().CBX->UserSelect(1);
+    for (int y : columns) {
+      Vars().CBY->UserSelect(y);
+      Vars().ButtonAdd->Click();
+    }
+    Vars().ButtonOK->Click();
   }
   // The chart's points equal the records, row by row.
   void ExpectPointsAreTheRecords() {
@@ -216,13 +227,7 @@ TEST_F(OrvantoChartTest, FromTheFirstStartTheChartFitsEveryCalculation) {
   });
   m->BtnRecordVar->Click();
   ASSERT_EQ(RcrdDefDlg->RecordVariableCount, 3);
-  m->BtnGrfVar->Click();
-  Vars().CBX->UserSelect(1);
-  for (int y : {2, 3}) {
-    Vars().CBY->UserSelect(y);
-    Vars().ButtonAdd->Click();
-  }
-  Vars().ButtonOK->Click();
+  PlotOverColumn1({2, 3});
   for (const char* o2 : {"1.5", "2", "2.5"}) {
     SCOPED_TRACE(o2);
     Grid(1).SetCells(ColIn, 2, o2);
@@ -276,6 +281,62 @@ TEST_F(OrvantoChartTest, FromTheFirstStartTheChartFitsEveryCalculation) {
       EXPECT_GE(py, Chart().Axis[1].from) << n;
       EXPECT_LE(py, Chart().Axis[1].to) << n;
     }
+}
+
+// Example 1 (CH4 + 2 O2 at 3000 K) opened and calculated once, then the x of CO2 and of H2O
+// made chart variables against T: the one record shows as a marker of each series, on axes
+// fitted to it (the file has no chart variables: its Y1 was unused until then).
+TEST_F(OrvantoChartTest, OneRecordOfTwoSeriesIsDrawnAsMarkersOnFittedAxes) {
+  ASSERT_TRUE(Chart().AutoSize());
+  ASSERT_EQ(m->EqlFileReader(QUOREL_SOURCE_DIR "/examples/1_methane_oxygen_3000K.eql"), 1);
+  session.modal.QueueModal([](platform::Form& f) {
+    auto& d = dynamic_cast<TRcrdDefDlg&>(f);
+    d.CBState->UserSelect(0);  // T
+    d.ButtonAdd0->Click();
+    for (int row : {3, 5}) {  // CO2 (g) x, H2O (g) x
+      d.CBRow->UserSelect(row);
+      d.CBCol->UserSelect(ColConc - 1);
+      d.ButtonAdd1->Click();
+    }
+    d.ButtonAccept->Click();
+  });
+  m->BtnRecordVar->Click();
+  ASSERT_EQ(Records().Cells(3, 0).substr(0, 7), "H2O (g)");
+  Calculate("3000");
+  ASSERT_TRUE(m->ResultsValidFlag) << Text(1570);
+  ASSERT_EQ(Records().RowCount(), 2);
+  PlotOverColumn1({2, 3});
+  ASSERT_EQ(Chart().Points.count, 1);
+  const double co2 = Chart().Points.columns[1][0], h2o = Chart().Points.columns[2][0];
+  EXPECT_DOUBLE_EQ(Chart().Points.columns[0][0], 3000);
+  // At 3000 K the burnt gas is mostly water, with some CO2 left (the rest dissociated).
+  EXPECT_GT(h2o, co2);
+  const ChartAxis& x = Chart().Axis[0];
+  const ChartAxis& y = Chart().Axis[1];
+  const double xStep = (x.to - x.from) / x.tiles, yStep = (y.to - y.from) / y.tiles;
+  EXPECT_TRUE(charttext::IsRoundStep(xStep)) << xStep;
+  EXPECT_TRUE(charttext::IsRoundStep(yStep)) << yStep;
+  EXPECT_LT(x.from, 3000);
+  EXPECT_GT(x.to, 3000);
+  // Y: no more than a step beyond the two values, which fill at least half of it.
+  EXPECT_LE(y.from, co2);
+  EXPECT_GE(y.to, h2o);
+  EXPECT_LT(co2 - y.from, yStep * (1 + 1e-9));
+  EXPECT_LT(y.to - h2o, yStep * (1 + 1e-9));
+  EXPECT_GE(h2o - co2, (y.to - y.from) / 2);
+  // Each series is a marker of its colour at its value.
+  const platform::Picture& plot = *Chart().PlotPicture;
+  for (int n : {1, 2}) {
+    SCOPED_TRACE(n);
+    const double v = Chart().Points.columns[size_t(n)][0];
+    const int px = int(std::nearbyint(plot.Width() * (3000 - x.from) / (x.to - x.from)));
+    const int py = plot.Height() - int(std::nearbyint(plot.Height() * (v - y.from) / (y.to - y.from)));
+    int pixels = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+      for (int dx = -4; dx <= 4; ++dx) pixels += plot.Pixel(px + dx, py + dy) == Chart().Series[size_t(n)].colour;
+    EXPECT_GE(pixels, 8) << px << "," << py;
+  }
+  EXPECT_TRUE(charttext::MissingStepLabels(Chart()).empty());
 }
 
 TEST_F(OrvantoChartTest, EveryCalculationIsPlotted) {

@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -86,6 +88,13 @@ class ChartGuiTest : public ::testing::Test {
     fs::remove_all(home_);
   }
   // The chart's MDI window (title bar and frame included) as a PNG below the build folder.
+  // Lunetta started and shown in a frame of 1200 x 760.
+  static void ShowLunetta(LunettaWindows& windows) {
+    StartSubstanceWindow(*windows.Substance);
+    windows.Frame->SetBounds(0, 0, 1200, 760);
+    gui::Show(windows.Frame.get());
+    Settle();
+  }
   static void SaveChartWindow(const TGrfWnd& chart, const std::string& name) {
     QWidget* w = gui::WidgetOf(&chart);
     ASSERT_NE(w, nullptr);
@@ -106,11 +115,11 @@ class ChartGuiTest : public ::testing::Test {
     EXPECT_EQ(chart.FBox->PixelHeight(), fbox->height());
     EXPECT_EQ(chart.ChartPicture->Width(), fbox->width());
     EXPECT_EQ(chart.ChartPicture->Height(), fbox->height());
-    EXPECT_EQ(gbox->geometry(), QRect(chart.LeftMargin, TGrfWnd::TopMargin, chart.PlotWidth, chart.PlotHeight));
+    EXPECT_EQ(gbox->geometry(), QRect(chart.LeftMargin, chart.TopMargin, chart.PlotWidth, chart.PlotHeight));
     const QImage plot = gbox->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(plot, gui::ToQImage(*chart.PlotPicture));
     platform::Picture whole = *chart.ChartPicture;
-    whole.GetCanvas().Draw(chart.LeftMargin, TGrfWnd::TopMargin, *chart.PlotPicture);
+    whole.GetCanvas().Draw(chart.LeftMargin, chart.TopMargin, *chart.PlotPicture);
     EXPECT_EQ(fbox->grab().toImage().convertToFormat(QImage::Format_RGB32), gui::ToQImage(whole));
   }
 
@@ -366,12 +375,14 @@ TEST_F(ChartGuiTest, OrvantoPlotsThreeCalculationsAndSavesThePicture) {
   chart.BringToFront();
   Settle();
   ExpectShownAsDrawn(chart);
-  // No text of the chart meets another or the plot; the scale's "0" is drawn beside the first
-  // X label.
+  // No text of the chart meets another or the plot; the scale's lowest label is drawn beside
+  // the first X label, and every step has its label.
   EXPECT_EQ(charttext::ChartTextProblems(chart), std::vector<std::string>{});
-  bool zero = false;
-  for (const auto& t : chart.TextBoxes) zero |= t.text == "0" && t.box.Right <= chart.LeftMargin;
-  EXPECT_TRUE(zero);
+  const std::string lowest = chart.ScaleLabels(1).front();
+  bool drawn = false;
+  for (const auto& t : chart.TextBoxes) drawn |= t.text == lowest && t.box.Right <= chart.LeftMargin;
+  EXPECT_TRUE(drawn) << lowest;
+  EXPECT_EQ(charttext::MissingStepLabels(chart), std::vector<std::string>{});
   {
     const fs::path shots = fs::path(QUOREL_BUILD_DIR) / "screenshots";
     fs::create_directories(shots);
@@ -398,7 +409,7 @@ TEST_F(ChartGuiTest, OrvantoPlotsThreeCalculationsAndSavesThePicture) {
   const platform::Rect at = platform::Application().ClientPixelRect(*chart.FBox);
   const QPoint shown = gui::WidgetOf(chart.FBox)->mapTo(gui::WidgetOf(&chart), QPoint(0, 0));
   EXPECT_GE(shown.y(), at.Top);  // below the menu bar, which the client area leaves out
-  const int px = at.Left + chart.LeftMargin, py = at.Top + TGrfWnd::TopMargin;
+  const int px = at.Left + chart.LeftMargin, py = at.Top + chart.TopMargin;
   const platform::Picture plot = gui::FromQImage(gui::WidgetOf(chart.GBox)->grab().toImage());
   EXPECT_TRUE(Part(saved, px, py, plot.Width(), plot.Height()).SamePixels(plot));
   EXPECT_TRUE(Part(saved, px, py, plot.Width(), plot.Height()).SamePixels(*chart.PlotPicture));
@@ -452,10 +463,7 @@ TEST_F(ChartGuiTest, TimesAndDatesInTheLocaleForms) {
 
 TEST_F(ChartGuiTest, LunettaShowsItsChartFromTheWindowMenu) {
   LunettaWindows windows;
-  StartSubstanceWindow(*windows.Substance);
-  windows.Frame->SetBounds(0, 0, 1200, 760);
-  gui::Show(windows.Frame.get());
-  Settle();
+  ShowLunetta(windows);
   TGrfWnd& chart = *windows.Chart;
   chart.Close();
   Settle();
@@ -478,6 +486,47 @@ TEST_F(ChartGuiTest, LunettaShowsItsChartFromTheWindowMenu) {
   EXPECT_TRUE(gui::WidgetOf(GrfVarDlg->CBX)->isVisible());
   EXPECT_FALSE(gui::WidgetOf(GrfVarDlg->EditCaption)->isVisible());
   GrfVarDlg->Hide();
+  gui::UnbindAll();
+}
+
+// A chart lower than Lunetta's series boxes need: its variable box scrolls, so the solid's G,
+// the last box, can be brought into view and ticked; a chart high enough needs no scrolling.
+TEST_F(ChartGuiTest, LunettasSeriesBoxesScrollIntoView) {
+  LunettaWindows windows;
+  ShowLunetta(windows);
+  TGrfWnd& chart = *windows.Chart;
+  windows.Frame->MnuGraphic->Click();
+  chart.SetBounds(0, 0, 700, 360);
+  Settle();
+  auto* area = qobject_cast<QScrollArea*>(gui::WidgetOf(chart.PnlVarbox));
+  ASSERT_NE(area, nullptr);
+  QScrollBar* bar = area->verticalScrollBar();
+  EXPECT_TRUE(bar->isVisible());
+  ASSERT_GT(bar->maximum(), 0);
+  platform::CheckBox* last = chart.Series[24].checkBox;
+  ASSERT_NE(last, nullptr);
+  QWidget* box = gui::WidgetOf(last);
+  ASSERT_NE(box, nullptr);
+  auto inView = [&] {
+    const QRect r(box->mapTo(area->viewport(), QPoint(0, 0)), box->size());
+    return area->viewport()->rect().contains(r);
+  };
+  EXPECT_FALSE(inView());
+  bar->setValue(bar->maximum());
+  Settle();
+  EXPECT_TRUE(inView());
+  SaveChartWindow(chart, "lunetta_series_boxes_scrolled.png");
+  // Every group shows all its boxes.
+  for (int n : {1, 9, 11, 19, 21, 24}) {
+    QWidget* b = gui::WidgetOf(chart.Series[std::size_t(n)].checkBox);
+    QWidget* group = b->parentWidget();
+    EXPECT_TRUE(group->rect().contains(QRect(b->pos(), b->size()))) << n;
+  }
+  // High enough: no scroll bar.
+  chart.SetBounds(0, 0, 700, 740);
+  Settle();
+  EXPECT_EQ(chart.PnlVarbox->ContentHeight(), 0);
+  EXPECT_FALSE(bar->isVisible());
   gui::UnbindAll();
 }
 

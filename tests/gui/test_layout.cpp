@@ -565,9 +565,13 @@ TEST_F(LayoutTest, LunettaAtFirstStartAndAfterAnUpdateOfWater) {
   Settle();
   EXPECT_EQ(chart.Axis[0].from, 0);
   EXPECT_EQ(chart.Axis[0].to, 300);
+  // The first run ticked the G of the phase stable in its first row: liquid water at 0 C.
+  EXPECT_EQ(chart.Series[14].shown, 1);
   EXPECT_TRUE(chart.AxisScaled[1]);
-  for (int k = 2; k <= 8; ++k) EXPECT_FALSE(chart.AxisScaled[std::size_t(k)]) << k;
+  EXPECT_TRUE(chart.AxisScaled[4]);
+  for (int k : {2, 3, 5, 6, 7, 8, 9}) EXPECT_FALSE(chart.AxisScaled[std::size_t(k)]) << k;
   EXPECT_EQ(Lines(charttext::ChartTextProblems(chart)), "");
+  EXPECT_EQ(Lines(charttext::MissingStepLabels(chart)), "");
   Grab(chart, "lunetta_chart_cp.png");
 
   // Every series that can be checked.
@@ -576,7 +580,7 @@ TEST_F(LayoutTest, LunettaAtFirstStartAndAfterAnUpdateOfWater) {
     if (box && box->Enabled() && !box->Checked()) box->UserClick();
   }
   Settle();
-  for (int k = 1; k <= 6; ++k) EXPECT_TRUE(chart.AxisScaled[std::size_t(k)]) << k;
+  for (int k = 1; k <= ChartYAxisCount; ++k) EXPECT_TRUE(chart.AxisScaled[std::size_t(k)]) << k;
   EXPECT_EQ(Lines(charttext::ChartTextProblems(chart)), "");
   Grab(chart, "lunetta_chart_all.png");
   Grab(*windows.Frame, "lunetta_after_update.png");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lunetta_support.h"
+#include "../support/chart_text_boxes.h"
 #include "platform/Picture.h"
 #include "pure_substance/MdiMain.h"
 #include "pure_substance/SubstMain.h"
@@ -388,6 +389,22 @@ TEST_F(SubstChartTest, AValueThatIsNoNumberStartsANewCurve) {
 // -393.522 + 91.439 kJ/mol. The X axis spans the table's range with at most one tile more on
 // either side, and no curve is drawn outside it. The same for Fe from 300 to 3000 K after a
 // water run.
+// At the first start no series is ticked: the first run ticks the G of the phase stable in its
+// first row (liquid water at 0 C), so that it draws a curve; the user's choice stays after that.
+TEST_F(SubstChartTest, TheFirstRunOfTheFirstStartTicksTheStablePhasesG) {
+  for (int n = 1; n <= 24; ++n) ASSERT_EQ(Chart().Series[static_cast<std::size_t>(n)].shown, 0) << n;
+  Run("H2O(u)", "1", "0", "25", "500");
+  ASSERT_EQ(Trim(W().TableCell(ColPhase, 1)), "(l)");
+  for (int n = 1; n <= 24; ++n) EXPECT_EQ(Chart().Series[static_cast<std::size_t>(n)].shown, n == 14 ? 1 : 0) << n;
+  EXPECT_TRUE(Chart().Series[14].checkBox->Checked());
+  Draw(500, 300);
+  EXPECT_GT(CountColour(Colour(14)), 100);
+  // Unticked by the user, it stays so.
+  Chart().Series[14].checkBox->UserClick();
+  Run("CO2(g)", "1", "0", "25", "500");
+  for (int n = 1; n <= 24; ++n) EXPECT_EQ(Chart().Series[static_cast<std::size_t>(n)].shown, 0) << n;
+}
+
 TEST_F(SubstChartTest, FromTheFirstStartTheChartFitsTheTableRange) {
   ASSERT_TRUE(Chart().AutoSize());
   W().MnuTempK->Click();
@@ -460,8 +477,8 @@ TEST_F(SubstChartTest, FromTheFirstStartTheChartFitsTheTableRange) {
   expectX(300, 3000);
 }
 
-// Every shown series has a scale with its unit: the residual parts lie on the axes of H, S and
-// G, which are scaled when only a residual series is shown.
+// Every shown series has a scale with its unit; the residual parts Hr, Sr, Gr have axes of
+// their own (7, 8, 9), titled with the table's headers.
 TEST_F(SubstChartTest, EveryShownSeriesHasAScale) {
   Run("CO2(g)", "1", "200", "25", "500");
   for (int n : {7, 8, 9}) {
@@ -471,14 +488,65 @@ TEST_F(SubstChartTest, EveryShownSeriesHasAScale) {
         Chart().Series[static_cast<std::size_t>(m)].checkBox->UserClick();
     Check({n});
     Draw(500, 200);
-    const int k = n - 5;  // Hr on H, Sr on S, Gr on G
+    const int k = n;  // Hr on 7, Sr on 8, Gr on 9
     EXPECT_TRUE(Chart().AxisScaled[static_cast<std::size_t>(k)]);
+    for (int j = 1; j <= ChartYAxisCount; ++j) {
+      if (j != k) {
+        EXPECT_FALSE(Chart().AxisScaled[static_cast<std::size_t>(j)]) << j;
+      }
+    }
     const std::string unit = Chart().Axis[static_cast<std::size_t>(k)].name;
+    EXPECT_EQ(unit, W().ColumnHeader(ColHr + n - 7));
     EXPECT_NE(unit.find('['), std::string::npos) << unit;
     bool titled = false;
     for (const auto& t : Chart().TextBoxes) titled |= t.text.find(unit) != std::string::npos;
     EXPECT_TRUE(titled) << unit;
   }
+}
+
+// Water from 280 to 400 K at 1 bar with the gas's Hr and the gas's and the liquid's G ticked:
+// Hr gets an axis of its own, scaled to its values, beside the G axis; both are titled and
+// every step of both is labelled.
+TEST_F(SubstChartTest, TheResidualEnthalpyHasAnAxisOfItsOwn) {
+  W().MnuTempK->Click();
+  Run("H2O(u)", "1", "280", "10", "400");
+  Check({7, 4, 14});
+  Draw(700, 400);
+  const ChartAxis& hr = Chart().Axis[7];
+  const ChartAxis& g = Chart().Axis[4];
+  ASSERT_TRUE(Chart().AxisScaled[7]);
+  ASSERT_TRUE(Chart().AxisScaled[4]);
+  EXPECT_NE(Chart().AxisLineX[7], Chart().AxisLineX[4]);
+  std::pair<double, double> hrRange{1e300, -1e300}, gRange{1e300, -1e300};
+  for (int r = 1; r < W().SGT->RowCount(); ++r) {
+    const std::string h = Trim(W().TableCell(ColHr, r)), gv = Trim(W().TableCell(ColG, r));
+    if (!h.empty()) hrRange = {std::min(hrRange.first, TextToDouble(h)), std::max(hrRange.second, TextToDouble(h))};
+    if (!gv.empty()) gRange = {std::min(gRange.first, TextToDouble(gv)), std::max(gRange.second, TextToDouble(gv))};
+  }
+  ASSERT_LT(hrRange.first, hrRange.second);
+  // Each axis holds its own data and the data fill at least half of it.
+  for (const auto& [axis, range] : {std::pair{&hr, hrRange}, std::pair{&g, gRange}}) {
+    EXPECT_LE(axis->from, range.first);
+    EXPECT_GE(axis->to, range.second);
+    EXPECT_GE(range.second - range.first, (axis->to - axis->from) / 2);
+    EXPECT_TRUE(charttext::IsRoundStep((axis->to - axis->from) / axis->tiles));
+  }
+  // Hr is a few hundred J/mol, G some hundred thousand: on the G axis it would be flat.
+  EXPECT_LT(hr.to - hr.from, (g.to - g.from) / 20);
+  // Both titles with their units, in the table's words.
+  EXPECT_EQ(hr.name, W().ColumnHeader(ColHr));
+  EXPECT_EQ(g.name, W().ColumnHeader(ColG));
+  int titles = 0;
+  for (const auto& t : Chart().TextBoxes) titles += t.text == hr.name || t.text == g.name;
+  EXPECT_EQ(titles, 2);
+  EXPECT_TRUE(charttext::MissingStepLabels(Chart()).empty());
+  EXPECT_TRUE(charttext::ChartTextProblems(Chart()).empty());
+  // The gas's Hr curve spans its axis: rows from near its bottom to near its top.
+  int top = Plot().Height(), bottom = 0;
+  for (int x = 0; x < Plot().Width(); ++x)
+    for (int y = 0; y < Plot().Height(); ++y)
+      if (Plot().Pixel(x, y) == Colour(7)) top = std::min(top, y), bottom = std::max(bottom, y);
+  EXPECT_GT(bottom - top, Plot().Height() / 4);
 }
 
 TEST_F(SubstChartTest, TheFitFollowsMovedColumnsAndKeepsTheChartsAssignment) {
@@ -513,27 +581,28 @@ TEST_F(SubstChartTest, TheFitFollowsMovedColumnsAndKeepsTheChartsAssignment) {
   EXPECT_EQ(SeriesAssignment.axisOfColumn, own.axisOfColumn);
 }
 
-TEST_F(SubstChartTest, AResidualColumnCountsOnlyWithValuesThatDiffer) {
+TEST_F(SubstChartTest, AResidualColumnIsFittedOnlyWhereItHasValues) {
   Chart().BtnGraFit->SetDown(false);  // auto size is on from the start; the user switches it off and on
   Chart().BtnGraFit->Click();
-  // Only the gas's Hr is shown: axis 2 (H) is fitted to Hr, not to H.
+  // The gas's Hr on its own axis 7, fitted to the Hr column.
   Check({7});
   Run("CO2(g)", "1", "200", "25", "500");
-  const ChartAxis& h = Chart().Axis[2];
-  EXPECT_LE(h.to, 100);
-  EXPECT_GE(h.from, -1000);
-  EXPECT_LT(h.from, 0);
+  const ChartAxis& hr = Chart().Axis[7];
+  EXPECT_LE(hr.to, 100);
+  EXPECT_GE(hr.from, -1000);
+  EXPECT_LT(hr.from, 0);
   double lowest = 0;
   for (int r = 1; r < W().SGT->RowCount(); ++r) lowest = std::min(lowest, Cell(ColHr, r));
-  EXPECT_LE(h.from, lowest);
-  // An ideal gas has no residual part: the column is empty and axis 2 is left alone.
+  EXPECT_LE(hr.from, lowest);
+  EXPECT_LT(lowest - hr.from, (hr.to - hr.from) / hr.tiles);
+  // An ideal gas has no residual part: the column is empty and axis 7 is left alone.
   EosType = EosIdealGas;
-  Chart().Axis[2].from = -7;
-  Chart().Axis[2].to = 7;
+  Chart().Axis[7].from = -7;
+  Chart().Axis[7].to = 7;
   Run("CO2(g)", "1", "200", "25", "500");
   EXPECT_EQ(Trim(W().TableCell(ColHr, 1)), "");
-  EXPECT_EQ(Chart().Axis[2].from, -7);
-  EXPECT_EQ(Chart().Axis[2].to, 7);
+  EXPECT_EQ(Chart().Axis[7].from, -7);
+  EXPECT_EQ(Chart().Axis[7].to, 7);
 }
 
 TEST_F(SubstChartTest, AConstantCurveGetsAnAxisAroundItsValue) {
@@ -552,10 +621,10 @@ TEST_F(SubstChartTest, AConstantCurveGetsAnAxisAroundItsValue) {
   const ChartAxis& h = Chart().Axis[2];
   EXPECT_LT(h.from, H);
   EXPECT_GT(h.to, H);
-  // Ten steps of a tenth of its decade, the value in the middle: -160000 .. -60000.
+  // Its decade about the value, centred on a tenth of it: -160000 .. -60000 in round steps.
   EXPECT_EQ(h.from, -160000);
   EXPECT_EQ(h.to, -60000);
-  EXPECT_EQ(h.tiles, 10);
+  EXPECT_EQ(h.tiles, 5);
   // Z of the ideal gas is 1: its axis spans 0.5 .. 1.5.
   const ChartAxis& z = Chart().Axis[5];
   EXPECT_NEAR(z.from, 0.5, 1e-12);

@@ -56,9 +56,14 @@ TEST_F(FormatDialogTest, PagesOfANewDialog) {
     EXPECT_EQ(d.ScaleCombo[n]->ItemIndex(), 3);
   }
   EXPECT_EQ(d.BuildAxisPage(0), -1);
-  EXPECT_EQ(d.BuildAxisPage(9), -1);
+  EXPECT_EQ(d.BuildAxisPage(10), -1);
   EXPECT_EQ(d.BuildAxisPage(4), 4);
   EXPECT_EQ(d.PCtrl->PageCount(), 8);
+  // Y9 has no axis group: its page is made when asked for.
+  EXPECT_EQ(d.Sheet[9], nullptr);
+  EXPECT_EQ(d.BuildAxisPage(9), 9);
+  EXPECT_EQ(d.Sheet[9]->Caption(), "Y9");
+  EXPECT_EQ(d.PCtrl->PageCount(), 9);
   // Accept ends half a button left of the centre, Close begins half a button right of it.
   const int mid = d.Width() / 2, bw = d.BtnAccept->Width();
   EXPECT_EQ(d.BtnAccept->Left() + bw, mid - bw / 2);
@@ -251,53 +256,72 @@ TEST_F(FormatDialogTest, FormatAxisShowsTheDialogWithItsPages) {
   EXPECT_EQ(para->CBxTime->Text(), "Hour");
 }
 
-TEST_F(FormatDialogTest, NiceRangesForData) {
+// Every fit: round steps, ends on steps, no end a whole step beyond the data, and the data
+// filling at least half of the range.
+TEST_F(FormatDialogTest, FitsAreRoundAndTight) {
   struct Case {
-    bool log;
-    double a, b;
+    double lo, hi;
+    int maxTiles;
     double from, to;
     int tiles;
   };
   const std::vector<Case> cases = {
-      {false, 0, 37, 0, 40, 4},      {false, 0, 10, 0, 10, 10},   {false, 3, 250, 0, 300, 3},
-      {false, 50, 80, 50, 80, 3},    {false, 55, 57, 50, 60, 2},  {false, -37, 0, -50, 0, 2},
-      {false, -5, 37, -10, 100, 11}, {false, -37, 37, -50, 100, 4}, {false, -37, -5, -40, 0, 1},
-      {false, -8, -5, -8, -5, 0},
-      // The upper end of data on a whole power of ten stays on it.
-      {false, -5, 100, -10, 100, 11},
+      // Temperatures of a variation, an enthalpy, a wide and a Lunetta range, mole fractions.
+      {3000, 3200, 10, 3000, 3200, 4},
+      {-328000, -316000, 10, -328000, -316000, 6},
+      {2500, 3500, 10, 2500, 3500, 10},
+      {300, 3000, 10, 0, 3000, 6},
+      {0.08, 0.42, 10, 0.05, 0.45, 8},
+      // One value: a span around it.
+      {310, 310, 10, 260, 360, 5},
+      {0, 0, 10, -1, 1, 4},
+      {0, 37, 10, 0, 40, 4},
+      {0, 10, 10, 0, 10, 5},
+      {3, 250, 10, 0, 250, 5},
+      {-37, 0, 10, -40, 0, 4},
+      {-5, 37, 10, -5, 40, 9},
+      {1200, 1400, 10, 1200, 1400, 4},
+      // A plot with room for five steps.
+      {2500, 3500, 5, 2500, 3500, 4},
+      {0.08, 0.42, 5, 0, 0.5, 5},
+      // Room for two only: fewer steps than four.
+      {300, 3000, 2, 0, 4000, 2},
   };
   for (const Case& c : cases) {
-    const AxisFit f = FitAxisRange(c.log, c.b, c.a, AxisFit{1, 2, 7});
-    EXPECT_DOUBLE_EQ(f.from, c.from) << c.a << ".." << c.b;
-    EXPECT_DOUBLE_EQ(f.to, c.to) << c.a << ".." << c.b;
-    EXPECT_EQ(f.tiles, c.tiles) << c.a << ".." << c.b;
+    SCOPED_TRACE(std::to_string(c.lo) + ".." + std::to_string(c.hi) + " in " + std::to_string(c.maxTiles));
+    const AxisFit f = FitAxisRange(false, c.hi, c.lo, AxisFit{1, 2, 7}, c.maxTiles);
+    EXPECT_NEAR(f.from, c.from, 1e-12 * std::max(1.0, std::fabs(c.from)));
+    EXPECT_NEAR(f.to, c.to, 1e-12 * std::max(1.0, std::fabs(c.to)));
+    EXPECT_EQ(f.tiles, c.tiles);
+    const double step = (f.to - f.from) / f.tiles;
+    EXPECT_TRUE(charttext::IsRoundStep(step)) << step;
+    EXPECT_LE(f.tiles, c.maxTiles);
+    EXPECT_NEAR(std::remainder(f.from, step), 0, 1e-9 * step);
+    if (c.lo < c.hi) {
+      EXPECT_LE(f.from, c.lo);
+      EXPECT_GE(f.to, c.hi);
+      EXPECT_LT(c.lo - f.from, step);
+      EXPECT_LT(f.to - c.hi, step);
+      EXPECT_GE(c.hi - c.lo, (f.to - f.from) / 2);
+    } else {
+      EXPECT_LT(f.from, c.lo);
+      EXPECT_GT(f.to, c.hi);
+    }
   }
-  // Log: 0.02 .. 80 fits 0.01 .. 100 with 4 tiles, kept as logarithms.
-  const AxisFit f = FitAxisRange(true, 0.02, 80, AxisFit{});
+  // Log: 0.02 .. 80 fits 0.01 .. 100 with 4 tiles, kept as logarithms; 14 decades in room for
+  // seven steps take three decades a step (two would need eight steps from 1e-8 to 1e8).
+  AxisFit f = FitAxisRange(true, 0.02, 80, AxisFit{});
   EXPECT_DOUBLE_EQ(f.from, std::log(0.01));
   EXPECT_DOUBLE_EQ(f.to, std::log(100.0));
   EXPECT_EQ(f.tiles, 4);
-  // Nothing to fit: the start values stay.
-  const AxisFit none = FitAxisRange(false, 0, 0, AxisFit{1, 2, 7});
+  f = FitAxisRange(true, 3e-7, 2e6, AxisFit{}, 7);
+  EXPECT_NEAR(f.from, std::log(1e-9), 1e-9);
+  EXPECT_NEAR(f.to, std::log(1e9), 1e-9);
+  EXPECT_EQ(f.tiles, 6);
+  // Nothing to fit on a log axis without data above 0: the start values stay.
+  const AxisFit none = FitAxisRange(true, -1, 0, AxisFit{1, 2, 7});
   EXPECT_EQ(none.from, 1);
   EXPECT_EQ(none.tiles, 7);
-  // The helpers.
-  EXPECT_EQ(NiceTickStep(-100, -37), -50);
-  EXPECT_EQ(NiceTickStep(100, 37), 100);
-  EXPECT_EQ(NiceTickStepFirst(50, 37), 25);
-  EXPECT_EQ(NiceTickStepFirst(50, 1), 5);
-  int k = 0;
-  double m = 0;
-  EXPECT_EQ(DecadeStep(false, true, 37, &k, &m), 40);
-  EXPECT_EQ(k, 1);
-  EXPECT_EQ(m, 4);
-  EXPECT_EQ(DecadeStep(true, true, -37, &k, &m), -100);
-  EXPECT_EQ(m, -1);
-  EXPECT_EQ(Decade(true, 80), 100);
-  EXPECT_EQ(Decade(false, 0.02), 0.01);
-  EXPECT_EQ(TilesForDecade(1), 10);
-  EXPECT_EQ(TilesForDecade(-3), 2);
-  EXPECT_EQ(TilesForDecade(11), 10);
 }
 
 TEST_F(FormatDialogTest, AutoSizeFitsTheAxesToTheirRecordColumns) {
@@ -336,11 +360,12 @@ TEST_F(FormatDialogTest, AutoSizeFitsTheAxesToTheirRecordColumns) {
   EXPECT_EQ(w.AxisRange[1], 40);
   EXPECT_EQ(d.ToEdit[1]->Text(), "40");
   EXPECT_EQ(d.TileEdit[1]->Text(), "4");
-  // X from 290 to 350: 290 .. 400? no: 350 / 290 < 2, so the nice lower end below 290.
+  // X from 290 to 350: six steps of 10, the data fill it.
   EXPECT_EQ(d.DataMin[0], 290);
   EXPECT_EQ(d.DataMax[0], 350);
-  EXPECT_EQ(w.Axis[0].to, 400);
-  EXPECT_EQ(w.Axis[0].from, 200);
+  EXPECT_EQ(w.Axis[0].from, 290);
+  EXPECT_EQ(w.Axis[0].to, 350);
+  EXPECT_EQ(w.Axis[0].tiles, 6);
   // An axis whose box is unchecked keeps its range.
   d.AutoSizeBox[1]->SetChecked(false);
   w.Axis[1].to = 77;

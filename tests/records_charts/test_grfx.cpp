@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "chart_support.h"
 #include "shared/PTools.h"
@@ -33,13 +34,13 @@ TEST_F(ChartModelTest, DefaultsOfANewChart) {
   EXPECT_EQ(w.Points.capacity, 256);
   EXPECT_EQ(w.Points.newest, -1);
   EXPECT_NEAR(w.OneSecond, 1.0 / 86400, 1e-12);
-  // Series colours: 1, 11, 20, 31 (= 1), 61 (= 1), 80 (= 20), 81 and 90 black.
-  EXPECT_EQ(w.Series[1].colour, platform::RGB(0, 0, 255));
-  EXPECT_EQ(w.Series[11].colour, platform::RGB(0, 159, 0));
-  EXPECT_EQ(w.Series[20].colour, platform::RGB(255, 0, 0));
-  EXPECT_EQ(w.Series[31].colour, w.Series[1].colour);
-  EXPECT_EQ(w.Series[61].colour, w.Series[1].colour);
-  EXPECT_EQ(w.Series[80].colour, w.Series[20].colour);
+  // Series colours: blue, red, green, orange, purple, brown for the first six; each group
+  // starts four colours on (11 purple); 81 and 90 black.
+  const platform::TColor firstSix[6] = {platform::RGB(0, 0, 255),   platform::RGB(220, 0, 0),
+                                        platform::RGB(0, 150, 0),   platform::RGB(255, 140, 0),
+                                        platform::RGB(140, 0, 180), platform::RGB(140, 80, 20)};
+  for (int n = 1; n <= 6; ++n) EXPECT_EQ(w.Series[size_t(n)].colour, firstSix[n - 1]) << n;
+  EXPECT_EQ(w.Series[11].colour, w.Series[5].colour);
   EXPECT_EQ(w.Series[81].colour, platform::clBlack);
   EXPECT_EQ(w.Series[90].colour, platform::clBlack);
   EXPECT_EQ(w.Series[5].style, 1);
@@ -48,6 +49,40 @@ TEST_F(ChartModelTest, DefaultsOfANewChart) {
   EXPECT_EQ(AxisScaleFactor[4], 1.0);
   EXPECT_EQ(SeriesAssignment.axisComboMap[7], 7);
   EXPECT_EQ(SeriesAssignment.count, 0);
+}
+
+// New series are told apart by their colours: any two of a group's ten rows (the first six
+// series above all), the same row of the next two groups (Lunetta's gas, liquid and solid H)
+// and the first four rows of three groups (their Cp, H, S, G) lie at least 100 apart in RGB.
+TEST_F(ChartModelTest, DefaultColoursAreFarApart) {
+  auto distance = [](platform::TColor a, platform::TColor b) {
+    const int dr = int(a & 0xFF) - int(b & 0xFF), dg = int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF),
+              db = int((a >> 16) & 0xFF) - int((b >> 16) & 0xFF);
+    return std::sqrt(double(dr * dr + dg * dg + db * db));
+  };
+  for (int first : {1, 11, 21, 71})
+    for (int i = first; i < first + 10; ++i)
+      for (int j = i + 1; j < first + 10; ++j)
+        EXPECT_GE(distance(DefaultSeriesColour(i), DefaultSeriesColour(j)), 100) << i << " " << j;
+  for (int n = 1; n <= 70; ++n) {
+    EXPECT_GE(distance(DefaultSeriesColour(n), DefaultSeriesColour(n + 10)), 100) << n;
+    if (n <= 60) {
+      EXPECT_GE(distance(DefaultSeriesColour(n), DefaultSeriesColour(n + 20)), 100) << n;
+    }
+  }
+  std::vector<int> lunettaMain;
+  for (int first : {1, 11, 21})
+    for (int r = 0; r < 4; ++r) lunettaMain.push_back(first + r);
+  for (std::size_t i = 0; i < lunettaMain.size(); ++i)
+    for (std::size_t j = i + 1; j < lunettaMain.size(); ++j)
+      EXPECT_GE(distance(DefaultSeriesColour(lunettaMain[i]), DefaultSeriesColour(lunettaMain[j])), 100)
+          << lunettaMain[i] << " " << lunettaMain[j];
+  // None is too light to read on the white plot.
+  for (int n = 1; n <= 80; ++n) {
+    const platform::TColor c = DefaultSeriesColour(n);
+    EXPECT_LT(0.2126 * (c & 0xFF) + 0.7152 * ((c >> 8) & 0xFF) + 0.0722 * ((c >> 16) & 0xFF), 160) << n;
+  }
+  for (int n = 1; n <= 6; ++n) EXPECT_EQ(chart->Series[size_t(n)].colour, DefaultSeriesColour(n));
 }
 
 TEST_F(ChartModelTest, PointStoreOpensPointsAndSetsTheNewestValues) {
@@ -230,6 +265,34 @@ TEST_F(ChartModelTest, AxisGroupsStackByTheHighestShownAxis) {
   w.LayoutAxisGroups(0xFF, false);
   EXPECT_EQ(w.GbxY[1]->Height(), 32);
   EXPECT_EQ(w.CBVarID->Items().Count(), 9);
+}
+
+// Groups never lower than their boxes need: when together they need more than the variable
+// box has, its content is that high and the box scrolls; with room enough it does not.
+TEST_F(ChartModelTest, TheVariableBoxScrollsWhenItsGroupsNeedMore) {
+  TGrfWnd& w = *chart;
+  w.PnlVarbox->SetBounds(0, 0, 120, 300);
+  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 21, 22, 23})
+    w.ShowSeriesCheckBox(n, "s" + std::to_string(n));
+  EXPECT_EQ(w.GroupHeightNeeded(1), 18 + 16 * 10 + 6);
+  EXPECT_EQ(w.GroupHeightNeeded(3), 18 + 16 * 3 + 6);
+  EXPECT_EQ(w.GroupHeightNeeded(4), 32);
+  w.LayoutAxisGroups(0b111, false);
+  for (int k = 1; k <= 2; ++k) EXPECT_GE(w.GbxY[k]->Height(), w.GroupHeightNeeded(k)) << k;
+  // Y1 (184) and Y2 ((300 - 15) / 3 = 95) with their splitters, the 72 of Y3 below.
+  EXPECT_EQ(w.GbxY[2]->Height(), 95);
+  const int need = w.GbxY[1]->Height() + w.SplY[1]->Height() + w.GbxY[2]->Height() + w.SplY[2]->Height() + 72;
+  EXPECT_GT(need, 300);
+  EXPECT_EQ(w.PnlVarbox->ContentHeight(), need);
+  // A higher box: nothing to scroll.
+  w.PnlVarbox->SetHeight(need + 50);
+  w.FormResize();
+  EXPECT_EQ(w.PnlVarbox->ContentHeight(), 0);
+  // Boxes hidden again: what the last group needs shrinks with them.
+  w.PnlVarbox->SetHeight(300);
+  w.HideSeries(0);
+  w.LayoutAxisGroups(0b1, false);
+  EXPECT_EQ(w.PnlVarbox->ContentHeight(), 0);
 }
 
 TEST_F(ChartModelTest, ProcessIdentifierOnTheCommandLineCaptionsTheChart) {

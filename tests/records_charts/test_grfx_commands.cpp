@@ -64,7 +64,7 @@ class ChartCommandsTest : public ChartFixture {
     Picture p(chart->ClientWidth(), chart->ClientHeight());
     p.Fill(platform::clWhite);
     p.GetCanvas().Draw(chart->FBox->Left(), chart->FBox->Top(), *chart->ChartPicture);
-    p.GetCanvas().Draw(chart->FBox->Left() + chart->LeftMargin, chart->FBox->Top() + TGrfWnd::TopMargin,
+    p.GetCanvas().Draw(chart->FBox->Left() + chart->LeftMargin, chart->FBox->Top() + chart->TopMargin,
                        *chart->PlotPicture);
     return p;
   }
@@ -257,7 +257,7 @@ TEST_F(ChartCommandsTest, TheSeriesPopupAndItsItems) {
   chart->PopColor1->Click();
   EXPECT_EQ(chart->Series[2].colour, RGB(9, 8, 7));
   EXPECT_EQ(box->Font().Color, RGB(9, 8, 7));
-  EXPECT_EQ(session.dialogs.color_requests.back(), RGB(0, 31, 159));  // starts at the series colour
+  EXPECT_EQ(session.dialogs.color_requests.back(), RGB(220, 0, 0));  // starts at the series colour
   session.dialogs.QueueColorCancel();
   chart->PopColor1->Click();
   EXPECT_EQ(chart->Series[2].colour, RGB(9, 8, 7));

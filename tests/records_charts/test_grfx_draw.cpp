@@ -73,18 +73,20 @@ TEST_F(ChartDrawTest, LayoutOfASixHundredByFourHundredChart) {
   EXPECT_FALSE(w.AxisScaled[3]);
   EXPECT_EQ(w.AxisLineX[1], w.LeftMargin);
   EXPECT_EQ(w.PlotWidth, 600 - w.LeftMargin - 32);
-  EXPECT_EQ(w.PlotBottom, w.PlotHeight + 96);
+  // Above the plot only the half line the top label reaches beyond it.
+  EXPECT_EQ(w.PlotBottom, w.PlotHeight + w.TopMargin);
+  EXPECT_LT(w.TopMargin, 20);
   EXPECT_EQ(w.PlotRight, w.PlotWidth + w.LeftMargin);
-  EXPECT_GT(w.PlotHeight, 250);
+  EXPECT_GT(w.PlotHeight, 330);
   EXPECT_EQ(Whole().Width(), 600);
   EXPECT_EQ(Whole().Height(), 400);
   EXPECT_EQ(Plot().Width(), w.PlotWidth);
   EXPECT_EQ(Plot().Height(), w.PlotHeight);
   // GBox lies on FBox at the plot offset with the plot's size.
-  EXPECT_EQ(w.GBox->BoundsRect(), (platform::Rect{w.LeftMargin, 96, w.PlotRight, w.PlotBottom}));
+  EXPECT_EQ(w.GBox->BoundsRect(), (platform::Rect{w.LeftMargin, w.TopMargin, w.PlotRight, w.PlotBottom}));
   EXPECT_EQ(w.GBox->Owner(), w.FBox);
-  for (int y = 97; y < w.PlotBottom; ++y) EXPECT_EQ(Whole().Pixel(w.LeftMargin, y), kFrame) << y;
-  EXPECT_EQ(Whole().Pixel(w.LeftMargin, 90), kOutside);
+  for (int y = w.TopMargin + 1; y < w.PlotBottom; ++y) EXPECT_EQ(Whole().Pixel(w.LeftMargin, y), kFrame) << y;
+  EXPECT_EQ(Whole().Pixel(w.LeftMargin, w.TopMargin - 1), kOutside);
   // Below the plot the X labels of 300..800 in 5 tiles, then the X title on a line of its own.
   const auto rows = RowsBelowThePlot();
   ASSERT_EQ(rows.size(), 2u);
@@ -97,9 +99,60 @@ TEST_F(ChartDrawTest, LayoutOfASixHundredByFourHundredChart) {
   for (const auto& t : chart->texts) title |= t.text == "Cp[J/mol K]" && t.angle == 900 && t.x < w.LeftMargin;
   EXPECT_TRUE(title);
   EXPECT_EQ(TextClashes(), std::vector<std::string>{});
+  // A caption takes a line more above the plot.
+  const int plain = w.TopMargin;
+  chart->ChartCaption = "CO2 ; P=1 [bar]";
+  Draw(600, 400);
+  EXPECT_GT(w.TopMargin, plain + 8);
+  EXPECT_LT(w.TopMargin, plain + 24);
+  EXPECT_EQ(TextClashes(), std::vector<std::string>{});
   // A picture too low for its texts keeps a plot of 64.
-  Draw(600, 150);
+  Draw(600, 100);
   EXPECT_EQ(w.PlotHeight, 64);
+}
+
+// The axis cases of real charts, fitted with auto size on and drawn in a chart window's plot
+// and in one squeezed to a third of its height: round steps, the data filling at least half of
+// each axis, a label at every step and no text meeting another.
+TEST_F(ChartDrawTest, EveryFittedAxisHasRoundStepsAndALabelAtEach) {
+  struct Case {
+    double lo, hi;
+  };
+  const Case cases[] = {{3000, 3200}, {-328000, -316000}, {2500, 3500}, {300, 3000}, {0.08, 0.42}, {0.0796, 0.0796}};
+  chart->BtnGraFit->SetDown(true);
+  chart->BtnGraFitClick(nullptr);
+  chart->Axis[3].include = false;
+  ShowSeries(1);
+  for (const Case& c : cases) {
+    for (int height : {400, 160}) {
+      SCOPED_TRACE(std::to_string(c.lo) + ".." + std::to_string(c.hi) + " at " + std::to_string(height));
+      chart->ClearChartData();
+      AddPoint(c.lo, {{1, c.lo}});
+      if (c.hi != c.lo) AddPoint(c.hi, {{1, c.hi}});
+      Draw(600, 400);
+      for (int k : {0, 1}) para->FitAxisToRange(k, c.lo, c.hi);
+      chart->ComputeAxisRanges();
+      Draw(600, height);  // a lower plot fits its Y axis anew, to steps it has room to label
+      for (int k : {0, 1}) {
+        const ChartAxis& a = chart->Axis[std::size_t(k)];
+        const double step = (a.to - a.from) / a.tiles;
+        EXPECT_TRUE(charttext::IsRoundStep(step)) << k << ": " << step;
+        EXPECT_LE(a.from, c.lo) << k;
+        EXPECT_GE(a.to, c.hi) << k;
+        if (c.hi > c.lo) {
+          EXPECT_LT(c.lo - a.from, step) << k;
+          EXPECT_LT(a.to - c.hi, step) << k;
+          EXPECT_GE(c.hi - c.lo, (a.to - a.from) / 2) << k;
+        }
+      }
+      EXPECT_LE(chart->Axis[1].tiles, chart->TileBudget(1, c.lo, c.hi));
+      if (height < 200) {
+        EXPECT_LE(chart->Axis[1].tiles, 5);
+      }
+      EXPECT_EQ(charttext::MissingStepLabels(*chart), std::vector<std::string>{});
+      EXPECT_EQ(TextClashes(), std::vector<std::string>{});
+    }
+  }
 }
 
 TEST_F(ChartDrawTest, OnlyScalesOfShownSeriesTakeSpaceAndNoTextMeetsAnother) {
@@ -412,11 +465,21 @@ TEST_F(ChartDrawTest, NewestPointOfAOnePointChart) {
   AddPoint(50, {{1, 50}, {2, 20}});
   chart->Series[1].penWidth = 2;
   chart->DrawNewestPoint();
-  // The line series: a segment from the point to itself shows nothing; the point series gets
-  // its marker.
-  EXPECT_EQ(Count(Plot(), kBlue), 0);
+  // A lone point shows as a marker, of the line series as of the point series.
+  EXPECT_GT(Count(Plot(), kBlue), 8);
   EXPECT_GT(Count(Plot(), chart->Series[2].colour), 8);
   EXPECT_EQ(chart->PlotPicture->GetCanvas().Pen.Width, 1);
+  // So does a full redraw; a second point makes a line of them, without markers.
+  Draw(600, 400);
+  const int marker = Count(Plot(), kBlue);
+  EXPECT_GT(marker, 8);
+  AddPoint(60, {{1, 50}, {2, 30}});
+  Draw(600, 400);
+  const std::vector<TGrfWnd::Segment> line = chart->SeriesSegments(1);
+  ASSERT_EQ(line.size(), 2u);
+  EXPECT_TRUE(chart->LonePoints(1).empty());
+  // The horizontal line from 50 to 60 at 50: about a tenth of the plot's width, two pixels thick.
+  EXPECT_NEAR(Count(Plot(), kBlue), 2 * Plot().Width() / 10, 6);
 }
 
 TEST_F(ChartDrawTest, HooksRunBeforeThePerColumnCallsAndAfter) {
