@@ -541,12 +541,14 @@ TEST_F(SubstChartTest, TheResidualEnthalpyHasAnAxisOfItsOwn) {
   EXPECT_EQ(titles, 2);
   EXPECT_TRUE(charttext::MissingStepLabels(Chart()).empty());
   EXPECT_TRUE(charttext::ChartTextProblems(Chart()).empty());
-  // The gas's Hr curve spans its axis: rows from near its bottom to near its top.
+  // The gas's Hr curve is drawn on its own axis, not flat on the G axis: where the gas is
+  // stable (373-400 K, Hr about -56 to -50 J/mol on an axis of some 60 J/mol) it rises over
+  // a tenth of the plot; on the G axis the same values would lie within one pixel row.
   int top = Plot().Height(), bottom = 0;
   for (int x = 0; x < Plot().Width(); ++x)
     for (int y = 0; y < Plot().Height(); ++y)
       if (Plot().Pixel(x, y) == Colour(7)) top = std::min(top, y), bottom = std::max(bottom, y);
-  EXPECT_GT(bottom - top, Plot().Height() / 4);
+  EXPECT_GT(bottom - top, Plot().Height() / 10);
 }
 
 TEST_F(SubstChartTest, TheFitFollowsMovedColumnsAndKeepsTheChartsAssignment) {
