@@ -412,7 +412,7 @@ int TEqlMainWnd::EqlFileReader(const std::string& given) {
     PhaseDimensionTable.OutDimension[s] = out;
     PhaseDimensionTable.Concentration[s] = ConcentrationOfHeader(g.Cells(ColConc, 0));
     SetPhaseGridHeaders(s);
-    w.RefreshSums({1, 2, 3});
+    w.RefreshSums({0, 1, 2, 3});
     for (int r = 1; r < g.RowCount(); ++r)
       if (Trim(g.Cells(ColCoefficient, r)) == "-1") g.SetCells(ColCoefficient, r, "(1)");
   }
@@ -503,8 +503,10 @@ void TEqlMainWnd::MnuCloseClick(Component* sender) {
     g.SetRowCount(2);
     w->SetCaption(SlotConstants(s).Caption);
     w->RefreshSums({0, 1, 2, 3});
+    w->ShowDatasetPanels(0);
   }
   PostStatus("");  // no run of this system yet
+  StBar->SetPanelText(1, "");  // nor a step count of its variation
   // The phase windows of a new system come back; the others stay open, emptied.
   for (int slot : {1, 3, 6})
     if (!PhaseWindow(slot)) {
@@ -513,6 +515,7 @@ void TEqlMainWnd::MnuCloseClick(Component* sender) {
     }
   RefreshPhaseMenus();
   RestoreNewSystemState();
+  if (GrfWnd) GrfWnd->MnuUpdateClick(nullptr);  // the chart of a new system: nothing plotted
   StBar->SetPanelText(0, "Elements:0");
   Application().SetTitle("Equilibrium");
   if (TablOprtWnd) TablOprtWnd->SetCaption("Recorder");

@@ -51,6 +51,8 @@ double GasZ(int row, double P, double T) {
 
 }  // namespace
 
+std::string TemperatureCaption(bool celsius) { return celsius ? "T[ C ]" : "T[ K ]"; }
+
 std::string FormatRunDuration(std::chrono::steady_clock::duration d) {
   using namespace std::chrono;
   const long long ms = std::max<long long>(duration_cast<milliseconds>(d).count(), 0);
@@ -95,7 +97,7 @@ TEqlMainWnd::TEqlMainWnd(Component* owner) : Form(owner, "EqlMainWnd") {
   Panel1->SetAlign(Align::Top);
   Panel1->SetHeight(32);
   LabelT = Make<Label>(Panel1, "LabelT");
-  LabelT->SetCaption("T [\xB0" "C ]");
+  LabelT->SetCaption(TemperatureCaption(true));
   LabelT->SetBounds(8, 8, 52, 16);
   EditTsys = Make<Edit>(Panel1, "EditTsys");
   EditTsys->SetText("25");
@@ -577,7 +579,7 @@ void TEqlMainWnd::ReadMainSettings() {
     MnuTempK->SetChecked(!celsius);
     PopMnuTempC->SetChecked(celsius);
     PopMnuTempK->SetChecked(!celsius);
-    LabelT->SetCaption(celsius ? "T[ C ]" : "T[ K ]");
+    LabelT->SetCaption(TemperatureCaption(celsius));
     MnuSaveByExit->SetChecked(store.GetKeyValue("SaveByExit") == "1");
     const std::string filter = store.GetKeyValue("MsgFilter");
     int level = 0;
@@ -672,9 +674,17 @@ void TEqlMainWnd::DropFiles(const std::vector<std::string>& files) {
 }
 
 void TEqlMainWnd::EditTsysChange() {
-  const double v = TextToDouble(EditTsys->Text());
-  StBar->SetPanelText(0, TempInCelsius() ? "T[K]" + FloatToShortText(v + kCelsius)
-                                         : "T[C]" + FloatToShortText(v - kCelsius));
+  // A temperature the calculation would refuse (no number, or not above 0 K) has no value in
+  // the other unit.
+  long double typed = 0;
+  const bool number = TryTextToFloat(EditTsys->Text(), typed) && std::isfinite(typed);
+  const double v = double(typed);
+  const double kelvin = TempInCelsius() ? v + kCelsius : v;
+  if (!number || !(kelvin > 0)) {
+    StBar->SetPanelText(0, "");
+    return;
+  }
+  StBar->SetPanelText(0, TempInCelsius() ? "T[K]" + FloatToShortText(kelvin) : "T[C]" + FloatToShortText(v - kCelsius));
 }
 
 void TEqlMainWnd::MnuTempClick(Component* sender) {
@@ -685,7 +695,7 @@ void TEqlMainWnd::MnuTempClick(Component* sender) {
     PopMnuTempC->SetChecked(c);
     PopMnuTempK->SetChecked(!c);
   }
-  LabelT->SetCaption(TempInCelsius() ? "T[ C ]" : "T[ K ]");
+  LabelT->SetCaption(TemperatureCaption(TempInCelsius()));
   EditTsysChange();
 }
 

@@ -106,6 +106,11 @@ constexpr int RelationUnavailableId = 1310;
 // digits each, then the milliseconds without leading zeros ("00:01:05:7").
 std::string FormatRunDuration(std::chrono::steady_clock::duration d);
 
+// The caption of the temperature label in its unit, one spelling from the first start on: it
+// is what the settings file stores as "Temp" and what the record table and the variation take
+// as the title of the temperature.
+std::string TemperatureCaption(bool celsius);
+
 // Sums of one phase slot after the last calculation.
 struct PhaseTotal {
   Extended InAmount = 0;    // mol

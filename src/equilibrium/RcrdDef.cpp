@@ -587,6 +587,7 @@ void TRcrdDefDlg::ClearRecordDefinition() {
   if (TablOprtWnd) {
     ClearGridRange(0, 0, *TablOprtWnd->SGT);
     TablOprtWnd->SGT->SetRowCount(2);
+    TablOprtWnd->ClearCellStatus();
   }
   for (ComboBox* c : {CBWnd, CBCol, CBElements}) {
     c->Items().Assign({"[-]"});

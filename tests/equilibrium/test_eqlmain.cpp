@@ -154,6 +154,45 @@ TEST_F(OrvantoTest, StatusPanelsAndLabels) {
   EXPECT_EQ(m->LabelT->Caption(), "T[ C ]");
 }
 
+// The status panel shows the temperature typed in the other unit, and nothing for one that the
+// calculation refuses (no number, or not above 0 K).
+TEST_F(OrvantoTest, ARefusedTemperatureHasNoValueInTheOtherUnit) {
+  struct Case { bool celsius; const char* typed; const char* shown; } cases[] = {
+      {true, "25", "T[K]298.15"}, {true, "-300", ""}, {true, "abc", ""}, {true, "-273.15", ""},
+      {false, "300", "T[C]26.85"}, {false, "0", ""}, {false, "-5", ""},
+      {false, "1e400", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    (c.celsius ? m->MnuTempC : m->MnuTempK)->Click();
+    m->EditTsys->UserSetText("100");
+    EXPECT_NE(m->StBar->PanelText(0), "");
+    m->EditTsys->UserSetText(c.typed);
+    EXPECT_EQ(m->StBar->PanelText(0), c.shown);
+    // Switching the unit shows it anew.
+    (c.celsius ? m->MnuTempK : m->MnuTempC)->Click();
+    (c.celsius ? m->MnuTempC : m->MnuTempK)->Click();
+    EXPECT_EQ(m->StBar->PanelText(0), c.shown);
+  }
+}
+
+// One spelling of the temperature caption from the first start on: in the label, in the
+// settings file, as the title of the recorded temperature.
+TEST_F(OrvantoTest, TheTemperatureCaptionHasOneSpelling) {
+  EXPECT_EQ(m->LabelT->Caption(), "T[ C ]");
+  EXPECT_EQ(TemperatureCaption(true), "T[ C ]");
+  EXPECT_EQ(TemperatureCaption(false), "T[ K ]");
+  ASSERT_EQ(m->EqlFileReader(QUOREL_SOURCE_DIR "/examples/3_ammonia_synthesis.eql"), 1);
+  EXPECT_EQ(m->LabelT->Caption(), "T[ C ]");
+  m->MnuTempK->Click();
+  EXPECT_EQ(m->LabelT->Caption(), "T[ K ]");
+  m->MnuTempC->Click();
+  ASSERT_EQ(m->MnuSaveNowClick(), 1);
+  std::ifstream in(SettingsStore().UserSettingsFile, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\r\n  Temp=T[ C ]\r\n"), std::string::npos) << text;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Conditions
 
