@@ -118,6 +118,26 @@ TEST_F(OrvantoTest, MainWindowSettingsRoundTrip) {
   EXPECT_EQ(m->StBar->PanelText(0), "T[C]960.85");
 }
 
+// A font size of the user settings that no grid can show (its pixel height overflowed) is held
+// to 72 points where the phase window's settings are read, and the log names the file and the
+// key. The start-up with the file runs as with any other.
+TEST_F(OrvantoTest, AnUnboundedFontSizeOfTheUserSettingsIsBounded) {
+  const std::string path = SettingsStore().UserSettingsFile;
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << "[Gas1]\r\nFontSize=60002630\r\n";
+  Stop();
+  Start();
+  ASSERT_TRUE(PhaseSlotTable[1].Window);
+  // The grid's font read from the section, as when no shared phase-grid font is recorded yet.
+  PhaseGridFontSet = false;
+  log->sink.Clear();
+  LoadPhaseWindowSettings(Phase(1), 1);
+  EXPECT_EQ(Grid(1).Font().Size, MaxFontSize);
+  EXPECT_EQ(PhaseGridFont.Size, MaxFontSize);
+  EXPECT_LT(Grid(1).DefaultRowHeight(), 200);
+  EXPECT_EQ(Text(FontSizeOutOfRangeId), path + ": FontSize=60002630 is outside 4..72, 72 is taken");
+}
+
 TEST_F(OrvantoTest, EmptyTemperatureGives350AndNoTempKeyGivesKelvin) {
   Stop();
   fs::create_directories(home / ".Quorel");
