@@ -1642,6 +1642,21 @@ bool TEqlMainWnd::ReadPhaseIntoSolver(StringGrid& g) {
     }
     // A failed evaluation leaves no usable Z: the conversions take the ideal gas.
     const double z = (evaluated && pr.Z > 0 && std::isfinite(pr.Z)) ? pr.Z : 1.0;
+    // The dataset of the row evaluated at its own input temperature (and the system's P).
+    auto evaluateAtInput = [&](double tin, PropertyResult& at) {
+      const int nin = TDynOprtWnd ? TDynOprtWnd->FindDatasetAnyPhase(name, phase, tin) : FindDataset(name, phase, tin);
+      return nin >= 1 && EvaluateProperties(nin, EosType, at, P, tin);
+    };
+    // A volume typed beside its own T(in) is a volume at that temperature.
+    double amountT = T, amountZ = z;
+    if (const std::string tinText = Trim(g.Cells(ColTin, r)); !tinText.empty()) {
+      const double tin = TextToDouble(tinText) + (celsius ? kCelsius : 0.0);
+      PropertyResult pin;
+      if (tin > 0 && std::fabs(tin / T - 1) > 1e-5) {
+        amountT = tin;
+        amountZ = evaluateAtInput(tin, pin) && pin.Z > 0 && std::isfinite(pin.Z) ? pin.Z : 1.0;
+      }
+    }
 
     double amount = 0;
     const std::string text = Trim(g.Cells(ColIn, r));
@@ -1649,7 +1664,7 @@ bool TEqlMainWnd::ReadPhaseIntoSolver(StringGrid& g) {
     bool ok = true;
     if (!text.empty()) {
       if (d < 1) {
-        if (text.find("Nm") == std::string::npos) ok = AmountToMol(text, formula, P / z, T, amount);
+        if (text.find("Nm") == std::string::npos) ok = AmountToMol(text, formula, P / amountZ, amountT, amount);
         else amount = TDynOprtWnd ? TDynOprtWnd->SubstanceAmountToMol(text, n) : 0;
       } else {
         long double number = 0;
@@ -1657,7 +1672,7 @@ bool TEqlMainWnd::ReadPhaseIntoSolver(StringGrid& g) {
         if (ok) {
           std::string withUnit = text;
           if (d < DimensionNameCount()) withUnit += " " + DimensionName(d);
-          if (d < DimNormalCubicMetre) ok = AmountToMol(withUnit, formula, P / z, T, amount);
+          if (d < DimNormalCubicMetre) ok = AmountToMol(withUnit, formula, P / amountZ, amountT, amount);
           else amount = TDynOprtWnd ? TDynOprtWnd->SubstanceAmountToMol(withUnit, n) : 0;
         }
       }
@@ -1727,9 +1742,8 @@ bool TEqlMainWnd::ReadPhaseIntoSolver(StringGrid& g) {
       if (!tinText.empty()) {
         const double tin = TextToDouble(tinText) + (celsius ? kCelsius : 0.0);
         if (tin > 0) {
-          const int nin = TDynOprtWnd ? TDynOprtWnd->FindDatasetAnyPhase(name, phase, tin) : FindDataset(name, phase, tin);
           PropertyResult pin;
-          if (nin >= 1 && EvaluateProperties(nin, EosType, pin, P, tin)) h = pin.H;
+          if (evaluateAtInput(tin, pin)) h = pin.H;
         } else {
           PostLogMessage(LevelError, 2116, TranslateText("Irregular temperature") + " : " + tinText);
         }
@@ -1802,8 +1816,12 @@ void TEqlMainWnd::WritePhaseResults(StringGrid& g) {
   g.SetCells(ColActivity, 0, gas ? "f" : "a");
   g.SetCells(ColCoefficient, 0, gas ? "f.c." : "a.c.");
   PhaseTotal& tot = PhaseTotals[s];
-  if (gas) tot.InVolume = tot.OutVolume = 0;
+  if (gas) tot.InVolume = tot.OutVolume = tot.InNormalVolume = tot.OutNormalVolume = 0;
   tot.OutAmount = tot.OutMass = 0;
+  // The slot's part of the element totals is written anew, and the whole is the sum of the
+  // parts: a write-back again (after a change of the unit or of the concentration) leaves the
+  // totals as they were.
+  for (auto& slots : ElementSlotTotals) slots[std::size_t(s)] = 0;
   const Extended threshold = EqlKernel->Criteria.ignoreThreshold;
   const int first = PhaseSlotTable.SpeciesEnd[s - 1] + 1;
   const int last = std::min(PhaseSlotTable.SpeciesEnd[s], EqlKernel->SpeciesCount());
@@ -1842,13 +1860,15 @@ void TEqlMainWnd::WritePhaseResults(StringGrid& g) {
         ElementTotals.resize(components + 1, 0);
         ElementSlotTotals.resize(components + 1, {});
       }
-      for (int k = 1; k <= components; ++k) {
-        const Extended e = EqlKernel->MatrixEntry(j, k) * n;
-        ElementTotals[k] += e;
-        ElementSlotTotals[k][s] += e;
-      }
+      for (int k = 1; k <= components; ++k) ElementSlotTotals[k][s] += EqlKernel->MatrixEntry(j, k) * n;
     }
   }
+  if (ElementValuesWanted)
+    for (std::size_t k = 0; k < ElementTotals.size() && k < ElementSlotTotals.size(); ++k) {
+      Extended whole = 0;
+      for (int p = 1; p <= PhaseSlotCount; ++p) whole += ElementSlotTotals[k][std::size_t(p)];
+      ElementTotals[k] = whole;
+    }
   if (conc == ConcMassFraction || conc == ConcMassPercent) {
     g.SetCells(ColConc, 0, ConcentrationHeader(conc));
     concSum = 0;
@@ -1889,19 +1909,17 @@ void TEqlMainWnd::WritePhaseResults(StringGrid& g) {
       if (!(tin > 0)) tin = T;
       const double zin = std::fabs(tin / T - 1) > 1e-5 ? GasZ(row, P, tin) : z;
       const Extended vin = PVMode != 0 ? nin * zin * R * tin / 100000 : nin * zin * R * tin / (fugacity * 100000);
-      if (outDim == DimNormalCubicMetre) {
-        const double zn = GasZ(row, 1.01325, 273.15);
-        const Extended normal = n * zn * R * 273.15 / 101325;
-        g.SetCells(ColOut, r, FloatToShortText(normal));
-        tot.OutVolume += normal;
-        tot.InVolume += nin * zn * R * 273.15 / 101325;
-      } else {
-        tot.OutVolume += vout;
-        tot.InVolume += vin;
-        if (outDim == DimLitre) g.SetCells(ColOut, r, FloatToShortText(vout * 1000));
-        else if (outDim == DimCubicMetre) g.SetCells(ColOut, r, FloatToShortText(vout));
-        else if (outDim == DimCubicFoot) g.SetCells(ColOut, r, FloatToShortText(vout * 35.316L));
-      }
+      // The volumes at T and those at the normal state are kept apart, whatever the column shows.
+      const double zn = GasZ(row, NormalPressureBar, NormalTemperatureK);
+      const Extended normal = n * zn * R * NormalTemperatureK / (NormalPressureBar * 100000);
+      tot.OutVolume += vout;
+      tot.InVolume += vin;
+      tot.OutNormalVolume += normal;
+      tot.InNormalVolume += nin * zn * R * NormalTemperatureK / (NormalPressureBar * 100000);
+      if (outDim == DimNormalCubicMetre) g.SetCells(ColOut, r, FloatToShortText(normal));
+      else if (outDim == DimLitre) g.SetCells(ColOut, r, FloatToShortText(vout * 1000));
+      else if (outDim == DimCubicMetre) g.SetCells(ColOut, r, FloatToShortText(vout));
+      else if (outDim == DimCubicFoot) g.SetCells(ColOut, r, FloatToShortText(vout * 35.316L));
       if (n < threshold) g.SetCells(ColOut, r, "0");
     }
     const std::string hint = EqlKernel->PressureHint(s);

@@ -118,8 +118,10 @@ struct PhaseTotal {
   Extended InEnthalpy = 0;  // J
   Extended OutAmount = 0;   // mol
   Extended OutMass = 0;     // g
-  Extended InVolume = 0;    // m3, gas slots
-  Extended OutVolume = 0;   // m3, gas slots
+  Extended InVolume = 0;    // m3 at T (an input row at its own T(in)), gas slots
+  Extended OutVolume = 0;   // m3 at T, gas slots
+  Extended InNormalVolume = 0;   // Nm3 at the normal state (TDynOprt.h), gas slots
+  Extended OutNormalVolume = 0;  // Nm3, gas slots
   Extended Fugacity = 0;    // bar, gas slots
 };
 

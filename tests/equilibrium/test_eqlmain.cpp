@@ -402,6 +402,44 @@ TEST_F(OrvantoTest, AnInputTemperatureSetsTheInputEnthalpyAndVolume) {
 // ---------------------------------------------------------------------------------------------
 // Writing the results
 
+// A volume typed beside its own T(in) is a volume at that temperature and the system's P:
+// 1 m3 CH4 and 2 m3 O2 at 298.15 K, burnt at 3000 K and 1 bar. As ideal gases, n = P V / (R T)
+// with the program's R = 8.3143 J/(mol K): 40.3397 mol CH4 and 80.6793 mol O2; under the
+// default equation n Z R T / P gives the typed volume back. The input-volume total is the
+// 3 m3 typed.
+TEST_F(OrvantoTest, AVolumeWithItsOwnInputTemperatureIsConvertedThere) {
+  PhaseDimensionTable.InDimension[1] = DimCubicMetre;
+  m->MnuTempK->Click();
+  for (int eos : {int(EosIdealGas), DefaultEosType}) {
+    SCOPED_TRACE(eos);
+    TDynOprtWnd->RGgrl->UserSelect(eos);
+    Fill(1, {{"CH4 (g)", "1", "", "", "", "", "", "", "298.15"},
+             {"O2 (g)", "2", "", "", "", "", "", "", "298.15"},
+             {"CO2 (g)"}, {"H2O (g)"}, {"CO (g)"}, {"H2 (g)"}, {"OH (g)"}, {"H (g)"}, {"O (g)"}});
+    Calculate("3000");
+    ASSERT_TRUE(m->ResultsValidFlag) << Text(1570);
+    const double ch4 = double(EqlKernel->InputAmount(1)), o2 = double(EqlKernel->InputAmount(2));
+    if (eos == EosIdealGas) {
+      EXPECT_NEAR(ch4, 1e5 / (8.3143 * 298.15), 1e-6 * ch4);
+      EXPECT_NEAR(ch4, 40.34, 0.005);
+      EXPECT_NEAR(o2, 2e5 / (8.3143 * 298.15), 1e-6 * o2);
+    } else {
+      PropertyResult at;
+      ASSERT_TRUE(EvaluateProperties(FindDataset("CH4", "(g)", 298.15), EosType, at, 1.0, 298.15));
+      EXPECT_NEAR(ch4 * at.Z * 8.3143 * 298.15 / 1e5, 1, 1e-9);
+    }
+    EXPECT_NEAR(double(m->PhaseTotals[1].InVolume), 3, 1e-5);
+    EXPECT_NEAR(Cell(1, ColIn, 1) + Cell(1, ColIn, 2), 3, 1e-12);
+  }
+  // Without T(in) the volume is one at the system's T.
+  TDynOprtWnd->RGgrl->UserSelect(EosIdealGas);
+  Grid(1).SetCells(ColTin, 1, "");
+  Calculate("3000");
+  ASSERT_TRUE(m->ResultsValidFlag) << Text(1570);
+  EXPECT_NEAR(double(EqlKernel->InputAmount(1)), 1e5 / (8.3143 * 3000), 1e-6);
+  EXPECT_NEAR(double(m->PhaseTotals[1].InVolume), 3, 1e-5);
+}
+
 TEST_F(OrvantoTest, EveryOutputDimensionIsWritten) {
   struct Case { int slot; const char* key; double T; int dim; const char* header; double value; } cases[] = {
       {1, "Ar (g)", 1000, DimMol, "out", 1},
