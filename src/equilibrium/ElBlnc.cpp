@@ -22,9 +22,6 @@ TElBalanceDlg* ElBalanceDlg = nullptr;
 
 namespace {
 
-constexpr double kNormalPressure = 1.01325;  // bar
-constexpr double kNormalTemperature = 273.15;  // K
-
 const char* const kTabCaptions[PhaseSlotCount + 1] = {
     "", "Gas", "Gas (2)", "Liquid", "Liquid (2)", "Liquid (3)", "Solid", "Solid (2)", "Solid (3)"};
 const char* const kGridNames[PhaseSlotCount + 1] = {
@@ -72,8 +69,8 @@ bool CellToMol(const std::string& cell, int dimension, const std::string& formul
   const bool normal = dimension == DimNormalCubicMetre || (dimension < 1 && text.find("Nm") != std::string::npos);
   bool ok = false;
   if (normal) {
-    const double z = DatasetZ(dataset, kNormalPressure, kNormalTemperature);
-    ok = AmountToMol(withUnit, formula, kNormalPressure / z, kNormalTemperature, mol);
+    const double z = DatasetZ(dataset, NormalPressureBar, NormalTemperatureK);
+    ok = AmountToMol(withUnit, formula, NormalPressureBar / z, NormalTemperatureK, mol);
   } else {
     const double z = (dimension >= DimLitre || dimension < 1) ? DatasetZ(dataset, pressure, T) : 1.0;
     ok = AmountToMol(withUnit, formula, pressure / z, T, mol);

@@ -93,10 +93,45 @@ struct CountedSection {
   std::string (*key)(int n);
 };
 
-// What the reader says of a file cut short: the section the file ends inside, and each section
-// that holds fewer rows than its count says. Nothing of it stops the read.
+// Where a section comes in the written order of the file (the layout above); -1 for a section
+// the writer does not write.
+int WrittenPlace(const std::string& section) {
+  static const char* const order[] = {"Information", "System", "", "Records", "RecordDefinition",
+                                      kVariationSection, "", "ActivityCoefficients", "Memo"};
+  for (int i = 0; i < int(std::size(order)); ++i)
+    if (section == order[i] && *order[i]) return i;
+  for (int s = 1; s <= PhaseSlotCount; ++s)
+    if (section == SlotConstants(s).GridName) return 2;
+  if (section == "X" || section == "Assign" || section == "Graphic") return 6;
+  if (section.size() == 3 && section.starts_with("GB") && section[2] >= '1' && section[2] <= '8') return 6;
+  return -1;
+}
+
+// The section a file ends in when it ends at a line end before the sections the writer always
+// writes after that one (a file cut after a whole line); "" for a file that holds them.
+std::string SectionCutAtLineEnd(const SettingsReader& store) {
+  std::vector<std::string> sections;
+  for (const std::string& line : store.FileLines()) {
+    if (!IsSectionHeaderLine(line)) continue;
+    const std::string t = SettingsTrim(line);
+    sections.push_back(t.substr(1, t.find(']', 1) - 1));
+  }
+  if (sections.empty()) return {};
+  const int last = WrittenPlace(sections.back());
+  if (last < 0) return {};
+  for (const char* always : {"Information", "System", "Records", "RecordDefinition", kVariationSection, "Memo"}) {
+    if (WrittenPlace(always) <= last) continue;
+    if (std::find(sections.begin(), sections.end(), always) == sections.end()) return sections.back();
+  }
+  return {};
+}
+
+// What the reader says of a file cut short: the section the file ends inside (cut inside a line,
+// or at a line end before the sections that always follow it), and each section that holds
+// fewer rows than its count says. Nothing of it stops the read.
 void ReportCutShortSections(SettingsReader& store, const std::string& path) {
-  const std::string in = store.CutShortSection();
+  std::string in = store.CutShortSection();
+  if (in.empty() && store.CutLine().empty()) in = SectionCutAtLineEnd(store);
   if (!in.empty())
     PostLogMessage(LevelCritical, SystemFileCutShortId,
                    path + ": the file ends inside section [" + in + "]; what was read stays open");
@@ -377,7 +412,7 @@ int TEqlMainWnd::EqlFileReader(const std::string& given) {
     PhaseDimensionTable.OutDimension[s] = out;
     PhaseDimensionTable.Concentration[s] = ConcentrationOfHeader(g.Cells(ColConc, 0));
     SetPhaseGridHeaders(s);
-    w.RefreshSums({1, 2, 3});
+    w.RefreshSums({0, 1, 2, 3});
     for (int r = 1; r < g.RowCount(); ++r)
       if (Trim(g.Cells(ColCoefficient, r)) == "-1") g.SetCells(ColCoefficient, r, "(1)");
   }
@@ -468,8 +503,10 @@ void TEqlMainWnd::MnuCloseClick(Component* sender) {
     g.SetRowCount(2);
     w->SetCaption(SlotConstants(s).Caption);
     w->RefreshSums({0, 1, 2, 3});
+    w->ShowDatasetPanels(0);
   }
   PostStatus("");  // no run of this system yet
+  StBar->SetPanelText(1, "");  // nor a step count of its variation
   // The phase windows of a new system come back; the others stay open, emptied.
   for (int slot : {1, 3, 6})
     if (!PhaseWindow(slot)) {
@@ -478,6 +515,7 @@ void TEqlMainWnd::MnuCloseClick(Component* sender) {
     }
   RefreshPhaseMenus();
   RestoreNewSystemState();
+  if (GrfWnd) GrfWnd->MnuUpdateClick(nullptr);  // the chart of a new system: nothing plotted
   StBar->SetPanelText(0, "Elements:0");
   Application().SetTitle("Equilibrium");
   if (TablOprtWnd) TablOprtWnd->SetCaption("Recorder");

@@ -51,6 +51,8 @@ double GasZ(int row, double P, double T) {
 
 }  // namespace
 
+std::string TemperatureCaption(bool celsius) { return celsius ? "T[ C ]" : "T[ K ]"; }
+
 std::string FormatRunDuration(std::chrono::steady_clock::duration d) {
   using namespace std::chrono;
   const long long ms = std::max<long long>(duration_cast<milliseconds>(d).count(), 0);
@@ -95,7 +97,7 @@ TEqlMainWnd::TEqlMainWnd(Component* owner) : Form(owner, "EqlMainWnd") {
   Panel1->SetAlign(Align::Top);
   Panel1->SetHeight(32);
   LabelT = Make<Label>(Panel1, "LabelT");
-  LabelT->SetCaption("T [\xB0" "C ]");
+  LabelT->SetCaption(TemperatureCaption(true));
   LabelT->SetBounds(8, 8, 52, 16);
   EditTsys = Make<Edit>(Panel1, "EditTsys");
   EditTsys->SetText("25");
@@ -577,7 +579,7 @@ void TEqlMainWnd::ReadMainSettings() {
     MnuTempK->SetChecked(!celsius);
     PopMnuTempC->SetChecked(celsius);
     PopMnuTempK->SetChecked(!celsius);
-    LabelT->SetCaption(celsius ? "T[ C ]" : "T[ K ]");
+    LabelT->SetCaption(TemperatureCaption(celsius));
     MnuSaveByExit->SetChecked(store.GetKeyValue("SaveByExit") == "1");
     const std::string filter = store.GetKeyValue("MsgFilter");
     int level = 0;
@@ -672,9 +674,17 @@ void TEqlMainWnd::DropFiles(const std::vector<std::string>& files) {
 }
 
 void TEqlMainWnd::EditTsysChange() {
-  const double v = TextToDouble(EditTsys->Text());
-  StBar->SetPanelText(0, TempInCelsius() ? "T[K]" + FloatToShortText(v + kCelsius)
-                                         : "T[C]" + FloatToShortText(v - kCelsius));
+  // A temperature the calculation would refuse (no number, or not above 0 K) has no value in
+  // the other unit.
+  long double typed = 0;
+  const bool number = TryTextToFloat(EditTsys->Text(), typed) && std::isfinite(typed);
+  const double v = double(typed);
+  const double kelvin = TempInCelsius() ? v + kCelsius : v;
+  if (!number || !(kelvin > 0)) {
+    StBar->SetPanelText(0, "");
+    return;
+  }
+  StBar->SetPanelText(0, TempInCelsius() ? "T[K]" + FloatToShortText(kelvin) : "T[C]" + FloatToShortText(v - kCelsius));
 }
 
 void TEqlMainWnd::MnuTempClick(Component* sender) {
@@ -685,7 +695,7 @@ void TEqlMainWnd::MnuTempClick(Component* sender) {
     PopMnuTempC->SetChecked(c);
     PopMnuTempK->SetChecked(!c);
   }
-  LabelT->SetCaption(TempInCelsius() ? "T[ C ]" : "T[ K ]");
+  LabelT->SetCaption(TemperatureCaption(TempInCelsius()));
   EditTsysChange();
 }
 
@@ -1642,11 +1652,20 @@ bool TEqlMainWnd::ReadPhaseIntoSolver(StringGrid& g) {
     } else if (evaluated && pr.status == StatusRealLiquid && LastLiquidMolarVolume() > 0) {
       pv = P * 1e5 * LastLiquidMolarVolume();
     }
-    // Amounts given as volumes are at the input pressure (1 bar at constant volume).
-    double zIn = z;
-    if (InputPressure() != P && !Trim(g.Cells(ColIn, r)).empty()) {
-      PropertyResult at;
-      zIn = EvaluateProperties(n, EosType, at, InputPressure(), T) && at.Z > 0 && std::isfinite(at.Z) ? at.Z : 1.0;
+    // The dataset of the row evaluated at its own input temperature and the input pressure
+    // (the system's, or 1 bar at constant volume).
+    auto evaluateAtInput = [&](double tin, PropertyResult& at) {
+      const int nin = TDynOprtWnd ? TDynOprtWnd->FindDatasetAnyPhase(name, phase, tin) : FindDataset(name, phase, tin);
+      return nin >= 1 && EvaluateProperties(nin, EosType, at, InputPressure(), tin);
+    };
+    // A volume typed beside its own T(in) is a volume at that temperature.
+    double amountT = T, amountZ = z;
+    const std::string tinOfAmount = Trim(g.Cells(ColTin, r));
+    const double tinValue = tinOfAmount.empty() ? 0.0 : TextToDouble(tinOfAmount) + (celsius ? kCelsius : 0.0);
+    if (tinValue > 0 && std::fabs(tinValue / T - 1) > 1e-5) amountT = tinValue;
+    if ((amountT != T || InputPressure() != P) && !Trim(g.Cells(ColIn, r)).empty()) {
+      PropertyResult pin;
+      amountZ = evaluateAtInput(amountT, pin) && pin.Z > 0 && std::isfinite(pin.Z) ? pin.Z : 1.0;
     }
 
     double amount = 0;
@@ -1655,7 +1674,7 @@ bool TEqlMainWnd::ReadPhaseIntoSolver(StringGrid& g) {
     bool ok = true;
     if (!text.empty()) {
       if (d < 1) {
-        if (text.find("Nm") == std::string::npos) ok = AmountToMol(text, formula, InputPressure() / zIn, T, amount);
+        if (text.find("Nm") == std::string::npos) ok = AmountToMol(text, formula, InputPressure() / amountZ, amountT, amount);
         else amount = TDynOprtWnd ? TDynOprtWnd->SubstanceAmountToMol(text, n) : 0;
       } else {
         long double number = 0;
@@ -1663,7 +1682,7 @@ bool TEqlMainWnd::ReadPhaseIntoSolver(StringGrid& g) {
         if (ok) {
           std::string withUnit = text;
           if (d < DimensionNameCount()) withUnit += " " + DimensionName(d);
-          if (d < DimNormalCubicMetre) ok = AmountToMol(withUnit, formula, InputPressure() / zIn, T, amount);
+          if (d < DimNormalCubicMetre) ok = AmountToMol(withUnit, formula, InputPressure() / amountZ, amountT, amount);
           else amount = TDynOprtWnd ? TDynOprtWnd->SubstanceAmountToMol(withUnit, n) : 0;
         }
       }
@@ -1746,9 +1765,9 @@ bool TEqlMainWnd::ReadPhaseIntoSolver(StringGrid& g) {
       if (!tinText.empty()) {
         const double tin = TextToDouble(tinText) + (celsius ? kCelsius : 0.0);
         if (tin > 0) {
-          const int nin = TDynOprtWnd ? TDynOprtWnd->FindDatasetAnyPhase(name, phase, tin) : FindDataset(name, phase, tin);
           PropertyResult pin;
-          if (nin >= 1 && EvaluateProperties(nin, EosType, pin, InputPressure(), tin)) h = pin.H;
+          const int nin = TDynOprtWnd ? TDynOprtWnd->FindDatasetAnyPhase(name, phase, tin) : FindDataset(name, phase, tin);
+          if (evaluateAtInput(tin, pin)) h = pin.H;
           inputRows_.push_back({s, nin >= 1 ? nin : n, tin, amount, h});
         } else {
           PostLogMessage(LevelError, 2116, TranslateText("Irregular temperature") + " : " + tinText);
@@ -1839,8 +1858,12 @@ void TEqlMainWnd::WritePhaseResults(StringGrid& g) {
   g.SetCells(ColActivity, 0, gas ? "f" : "a");
   g.SetCells(ColCoefficient, 0, gas ? "f.c." : "a.c.");
   PhaseTotal& tot = PhaseTotals[s];
-  if (gas) tot.InVolume = tot.OutVolume = 0;
+  if (gas) tot.InVolume = tot.OutVolume = tot.InNormalVolume = tot.OutNormalVolume = 0;
   tot.OutAmount = tot.OutMass = 0;
+  // The slot's part of the element totals is written anew, and the whole is the sum of the
+  // parts: a write-back again (after a change of the unit or of the concentration) leaves the
+  // totals as they were.
+  for (auto& slots : ElementSlotTotals) slots[std::size_t(s)] = 0;
   const Extended threshold = EqlKernel->Criteria.ignoreThreshold;
   const int first = PhaseSlotTable.SpeciesEnd[s - 1] + 1;
   const int last = std::min(PhaseSlotTable.SpeciesEnd[s], EqlKernel->SpeciesCount());
@@ -1879,13 +1902,15 @@ void TEqlMainWnd::WritePhaseResults(StringGrid& g) {
         ElementTotals.resize(components + 1, 0);
         ElementSlotTotals.resize(components + 1, {});
       }
-      for (int k = 1; k <= components; ++k) {
-        const Extended e = EqlKernel->MatrixEntry(j, k) * n;
-        ElementTotals[k] += e;
-        ElementSlotTotals[k][s] += e;
-      }
+      for (int k = 1; k <= components; ++k) ElementSlotTotals[k][s] += EqlKernel->MatrixEntry(j, k) * n;
     }
   }
+  if (ElementValuesWanted)
+    for (std::size_t k = 0; k < ElementTotals.size() && k < ElementSlotTotals.size(); ++k) {
+      Extended whole = 0;
+      for (int p = 1; p <= PhaseSlotCount; ++p) whole += ElementSlotTotals[k][std::size_t(p)];
+      ElementTotals[k] = whole;
+    }
   if (conc == ConcMassFraction || conc == ConcMassPercent) {
     g.SetCells(ColConc, 0, ConcentrationHeader(conc));
     concSum = 0;
@@ -1927,19 +1952,17 @@ void TEqlMainWnd::WritePhaseResults(StringGrid& g) {
       const double zin =
           std::fabs(tin / T - 1) > 1e-5 || InputPressure() != P ? GasZ(row, InputPressure(), tin) : z;
       const Extended vin = PVMode != 0 ? nin * zin * R * tin / 100000 : nin * zin * R * tin / (fugacity * 100000);
-      if (outDim == DimNormalCubicMetre) {
-        const double zn = GasZ(row, 1.01325, 273.15);
-        const Extended normal = n * zn * R * 273.15 / 101325;
-        g.SetCells(ColOut, r, FloatToShortText(normal));
-        tot.OutVolume += normal;
-        tot.InVolume += nin * zn * R * 273.15 / 101325;
-      } else {
-        tot.OutVolume += vout;
-        tot.InVolume += vin;
-        if (outDim == DimLitre) g.SetCells(ColOut, r, FloatToShortText(vout * 1000));
-        else if (outDim == DimCubicMetre) g.SetCells(ColOut, r, FloatToShortText(vout));
-        else if (outDim == DimCubicFoot) g.SetCells(ColOut, r, FloatToShortText(vout * 35.316L));
-      }
+      // The volumes at T and those at the normal state are kept apart, whatever the column shows.
+      const double zn = GasZ(row, NormalPressureBar, NormalTemperatureK);
+      const Extended normal = n * zn * R * NormalTemperatureK / (NormalPressureBar * 100000);
+      tot.OutVolume += vout;
+      tot.InVolume += vin;
+      tot.OutNormalVolume += normal;
+      tot.InNormalVolume += nin * zn * R * NormalTemperatureK / (NormalPressureBar * 100000);
+      if (outDim == DimNormalCubicMetre) g.SetCells(ColOut, r, FloatToShortText(normal));
+      else if (outDim == DimLitre) g.SetCells(ColOut, r, FloatToShortText(vout * 1000));
+      else if (outDim == DimCubicMetre) g.SetCells(ColOut, r, FloatToShortText(vout));
+      else if (outDim == DimCubicFoot) g.SetCells(ColOut, r, FloatToShortText(vout * 35.316L));
       if (n < threshold) g.SetCells(ColOut, r, "0");
     }
     const std::string hint = EqlKernel->PressureHint(s);

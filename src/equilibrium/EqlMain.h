@@ -171,6 +171,11 @@ class RepeatFilterLogSink : public LogSink {
 // digits each, then the milliseconds without leading zeros ("00:01:05:7").
 std::string FormatRunDuration(std::chrono::steady_clock::duration d);
 
+// The caption of the temperature label in its unit, one spelling from the first start on: it
+// is what the settings file stores as "Temp" and what the record table and the variation take
+// as the title of the temperature.
+std::string TemperatureCaption(bool celsius);
+
 // Sums of one phase slot after the last calculation.
 struct PhaseTotal {
   Extended InAmount = 0;    // mol
@@ -178,8 +183,10 @@ struct PhaseTotal {
   Extended InEnthalpy = 0;  // J
   Extended OutAmount = 0;   // mol
   Extended OutMass = 0;     // g
-  Extended InVolume = 0;    // m3, gas slots
-  Extended OutVolume = 0;   // m3, gas slots
+  Extended InVolume = 0;    // m3 at T (an input row at its own T(in)), gas slots
+  Extended OutVolume = 0;   // m3 at T, gas slots
+  Extended InNormalVolume = 0;   // Nm3 at the normal state (TDynOprt.h), gas slots
+  Extended OutNormalVolume = 0;  // Nm3, gas slots
   Extended Fugacity = 0;    // bar, gas slots
 };
 

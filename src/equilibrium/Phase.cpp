@@ -905,15 +905,15 @@ void TPhaseWnd::SelectCell(int col, int row, bool& canSelect) {
   std::string text = "[" + std::to_string(col) + ";" + std::to_string(row) + "]" + SGPhase->Cells(ColKey, row);
   if (col != 0) text += ":" + SGPhase->Cells(col, 0);
   StBar->SetPanelText(0, text);
-  if (row > 0) {
-    std::string name, phase;
-    SplitNamePhase(SGPhase->Cells(ColKey, row), name, phase);
-    const int n = FindFirstDataset(name, phase);
-    if (n >= 1) {
-      StBar->SetPanelText(4, DatasetTable.Text(n, FieldDescription));
-      StBar->SetPanelText(5, DatasetTable.Text(n, FieldComment));
-    }
-  }
+  if (row > 0) ShowDatasetPanels(row);
+}
+
+void TPhaseWnd::ShowDatasetPanels(int row) {
+  std::string name, phase;
+  if (row > 0) SplitNamePhase(SGPhase->Cells(ColKey, row), name, phase);
+  const int n = row > 0 ? FindFirstDataset(name, phase) : 0;
+  StBar->SetPanelText(4, n >= 1 ? DatasetTable.Text(n, FieldDescription) : std::string());
+  StBar->SetPanelText(5, n >= 1 ? DatasetTable.Text(n, FieldComment) : std::string());
 }
 
 void TPhaseWnd::GridMouseDown(MouseButton button, ShiftState shift, int x, int y) {

@@ -241,6 +241,9 @@ class TPhaseWnd : public platform::Form {
   void CopyToClick(int target);
   void ImportClick(int mode);
   void SelectCell(int col, int row, bool& canSelect);
+  // Status panels 4 and 5: the description and the remarks of the dataset of a grid row, empty
+  // for a row whose substance has none (and for row 0).
+  void ShowDatasetPanels(int row);
   void GridMouseDown(platform::MouseButton button, platform::ShiftState shift, int x, int y);
   void GridSetEditText(int col, int row, const std::string& text);
   void FormCloseQuery(bool& canClose);

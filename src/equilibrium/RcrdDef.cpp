@@ -35,9 +35,6 @@ bool PositiveNumber(Extended x) { return x > 0 && std::isfinite(static_cast<doub
 
 std::string Number(Extended x) { return FloatToShortText(x); }
 
-// Normal cubic metres of an amount in mol (ideal gas at 273.15 K and 1 bar).
-Extended NormalVolume(Extended mol) { return mol * GasConstant() * 273.15L / 100000; }
-
 std::string GridCell(const StringGrid& g, int col, int row) {
   return col >= 0 && col < g.ColCount() && row >= 0 && row < g.RowCount() ? g.Cells(col, row) : std::string();
 }
@@ -587,6 +584,7 @@ void TRcrdDefDlg::ClearRecordDefinition() {
   if (TablOprtWnd) {
     ClearGridRange(0, 0, *TablOprtWnd->SGT);
     TablOprtWnd->SGT->SetRowCount(2);
+    TablOprtWnd->ClearCellStatus();
   }
   for (ComboBox* c : {CBWnd, CBCol, CBElements}) {
     c->Items().Assign({"[-]"});
@@ -685,12 +683,10 @@ std::string TRcrdDefDlg::EvaluateEntry(int entry) const {
         case 18: return Number(t.OutVolume);
         case 19: return PositiveNumber(t.OutVolume) ? Number(1 / t.OutVolume) : kMissing;
         case 20: return Number(t.OutVolume - t.InVolume);
-        case 21: return Number(NormalVolume(t.OutAmount));
-        case 22: {
-          const Extended normal = NormalVolume(t.OutAmount);
-          return PositiveNumber(t.OutVolume) && PositiveNumber(normal) ? Number(1 / normal) : kMissing;
-        }
-        case 23: return Number(NormalVolume(t.OutAmount - t.InAmount));
+        // At the normal state of the phase grid's [Nm3] column, whatever unit that column shows.
+        case 21: return Number(t.OutNormalVolume);
+        case 22: return PositiveNumber(t.OutNormalVolume) ? Number(1 / t.OutNormalVolume) : kMissing;
+        case 23: return Number(t.OutNormalVolume - t.InNormalVolume);
         default: return kMissing;
       }
     }

@@ -122,8 +122,10 @@ class XlsxSpreadsheet : public Spreadsheet {
   bool SetCell(int book, int sheet, int row, int col, const std::string& text) override;
   bool SetNumber(int book, int sheet, int row, int col, double value, const std::string& text) override;
   // Writes every changed workbook ("Book1.xlsx", ...) and opens it when the application is
-  // visible; one that no program opens is saved where the user says (a save dialog). The first
-  // failure is returned; the others are still tried.
+  // visible; one that no program opens is saved where the user says (a save dialog), and its
+  // copy in a temporary folder of its own is removed, with the folder once it is empty (a
+  // workbook a program opened stays for that program). The first failure is returned; the
+  // others are still tried.
   bool Finish(std::string& error) override;
 
   const std::vector<SpreadsheetBook>& Books() const { return books_; }
@@ -150,6 +152,7 @@ class XlsxSpreadsheet : public Spreadsheet {
 
   DocumentOpener opener_;
   std::string folder_;
+  bool ownFolder_ = false;  // folder_ was made by mkdtemp (a temporary folder of this program)
   bool connected_ = false;
   bool visible_ = false;
   int booksMade_ = 0;

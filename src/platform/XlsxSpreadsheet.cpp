@@ -272,6 +272,7 @@ bool XlsxSpreadsheet::Finish(std::string& error) {
         return false;
       }
       folder_ = PathFromNative(pattern);
+      ownFolder_ = true;
     }
     if (book.WrittenPath.empty()) book.WrittenPath = folder_ + "/" + book.Name + ".xlsx";
     std::string why;
@@ -281,10 +282,23 @@ bool XlsxSpreadsheet::Finish(std::string& error) {
     }
     book.Changed = false;
     if (visible_ && (!opener_ || !opener_(book.WrittenPath))) {
-      // No program takes it: the user says where the workbook goes instead of a temporary folder.
+      // No program takes it: the user says where the workbook goes instead of a temporary folder,
+      // and nothing of it stays in the temporary folder.
       const std::string kept = SaveWorkbookElsewhere(book);
-      if (kept.empty()) fail("Cannot open \"" + book.WrittenPath + "\" with the desktop's spreadsheet program");
-      else book.WrittenPath = kept;
+      // A copy in a temporary folder is not named: it is gone with the command.
+      if (kept.empty())
+        fail("Cannot open \"" + (ownFolder_ ? book.Name + ".xlsx" : book.WrittenPath) +
+             "\" with the desktop's spreadsheet program");
+      if (ownFolder_) {
+        std::remove(NativePath(book.WrittenPath).c_str());
+        if (::rmdir(NativePath(folder_).c_str()) == 0) {
+          folder_.clear();
+          ownFolder_ = false;
+        }
+        book.WrittenPath.clear();
+        book.Changed = kept.empty();  // written nowhere: a later Finish writes it again
+      }
+      if (!kept.empty()) book.WrittenPath = kept;
     }
   }
   return ok;

@@ -128,8 +128,6 @@ constexpr int SubstanceFileCutShortId = 1915;
 // Bounds of the table layout a file may set; a value outside keeps the layout's own.
 constexpr int MaxTableColumnWidth = 1000;
 constexpr int MaxTableRowHeight = 100;
-constexpr int MinTableFontSize = 4;
-constexpr int MaxTableFontSize = 72;
 
 // --- the substance chart (SubstMainChart.cpp) ---
 // In curve mode (the chart's "Source" unchecked) the chart draws the property curves of the

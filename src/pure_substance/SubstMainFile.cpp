@@ -55,8 +55,9 @@ class WritingScope {
   SettingsReader& store_;
 };
 
-// The table layout from section Table, with the widths, the row height and the font size held
-// to what a table can show: a value outside keeps what the table had.
+// The table layout from section Table, with the widths and the row height held to what a table
+// can show: a value outside keeps what the table had (the font size takes the nearest bound of
+// the store's reader).
 void ReadTableLayout(TPSubstWnd& w, SettingsReader& store) {
   platform::StringGrid& grid = *w.SGT;
   std::vector<int> widths;
@@ -68,9 +69,7 @@ void ReadTableLayout(TPSubstWnd& w, SettingsReader& store) {
   if (grid.DefaultRowHeight() > MaxTableRowHeight) grid.SetDefaultRowHeight(rowHeight);
 
   platform::FontInfo font = grid.Font();
-  const int size = font.Size;
   store.ReadFontSettings(font, "Table");
-  if (font.Size < MinTableFontSize || font.Size > MaxTableFontSize) font.Size = size;
   grid.SetFont(font);
   w.MnuFontClick(nullptr);  // the key and the substance list take the face and size
 

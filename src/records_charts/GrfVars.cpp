@@ -405,6 +405,8 @@ void TGrfVarDlg::ResetGraphicVariables() {
     chart->Axis[1].name = "y";
     chart->SetCaption("Graphic");
     chart->LayoutAxisGroups(1, true);
+    // No read-out of the chart before stays in its status bar.
+    for (int panel = 0; panel < chart->StBar->PanelCount(); ++panel) chart->StBar->SetPanelText(panel, "");
   }
   CBY->Items().Assign({"C"});
   CBY->SetItemIndex(0);

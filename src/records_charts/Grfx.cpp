@@ -1021,14 +1021,6 @@ void TGrfWnd::LoadGraphicSettings() {
     LayoutCheckClick(nullptr);
     store.ReadFontSettings(ChartFont, section);
     store.SelectSection(section);
-    if (ChartFont.Size < ChartMinFontSize || ChartFont.Size > ChartMaxFontSize) {
-      const int bound = std::clamp(ChartFont.Size, ChartMinFontSize, ChartMaxFontSize);
-      PostLogMessage(LevelCritical, ChartFontSizeOutOfRangeId,
-                     SettingsFileName + ": FontSize=" + store.GetKeyValue("FontSize") + " is outside " +
-                         std::to_string(ChartMinFontSize) + ".." + std::to_string(ChartMaxFontSize) + ", " +
-                         std::to_string(bound) + " is taken");
-      ChartFont.Size = bound;
-    }
     // A colour out of range keeps what the chart had and is said.
     const std::string file = SettingsFileName;
     auto colour = [&store, &file](const std::string& key, TColor& c) {

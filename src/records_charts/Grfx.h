@@ -27,6 +27,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/Components.h"
+#include "shared/AplStgs.h"
 
 namespace quorel {
 
@@ -116,10 +117,10 @@ constexpr int ChartPictureNotSavedId = 3307;
 // the colour is kept as it was.
 constexpr int ChartColourOutOfRangeId = 3308;
 // A chart font size of the settings outside ChartMinFontSize..ChartMaxFontSize: the nearest
-// bound is taken (a text of tens of thousands of points is no text a chart can draw).
-constexpr int ChartFontSizeOutOfRangeId = 3309;
-inline constexpr int ChartMinFontSize = 4;
-inline constexpr int ChartMaxFontSize = 72;
+// bound is taken, as for every font a file sets (SettingsReader::ReadFontSettings).
+constexpr int ChartFontSizeOutOfRangeId = FontSizeOutOfRangeId;
+inline constexpr int ChartMinFontSize = MinFontSize;
+inline constexpr int ChartMaxFontSize = MaxFontSize;
 
 // A chart colour as its settings keep it: the decimal number, 0 to 2^31-1 for every colour the
 // reader takes. ReadChartColour takes value (trimmed) into colour: empty text changes nothing,

@@ -301,11 +301,28 @@ void TTablOprtWnd::OpenTable() {
     PostLogMessage(LevelError, TableFileMissingId, text);
     return;
   }
-  if (LoadGridText(file, 0, *SGT, true, 0) > 0) {
+  // The table becomes what the file holds: a cell a row of the file does not fill is empty, and
+  // the rows and columns beyond the file go (none of the table open before stays).
+  std::string bytes;
+  if (!ReadWholeFile(file, bytes)) return;
+  StringGrid read;
+  read.SetColCount(1);
+  read.SetRowCount(1);
+  if (TableTextToGrid(bytes, 0, read, true, 0, file) > 0) {
+    SGT->ClearCells();
+    SGT->SetColCount(std::max(read.ColCount(), TableTextColumnCount(bytes)));
+    SGT->SetRowCount(std::max(read.RowCount(), 2));  // the title row and at least one record row
+    for (int r = 0; r < read.RowCount(); ++r)
+      for (int c = 0; c < read.ColCount(); ++c) SGT->SetCells(c, r, read.Cells(c, r));
+    ClearCellStatus();
     CurrentTablePath = file;
     SetCaption(file);
     TableChanged();
   }
+}
+
+void TTablOprtWnd::ClearCellStatus() {
+  for (int panel = 0; panel < 3; ++panel) StatusBar1->SetPanelText(panel, "");
 }
 
 void TTablOprtWnd::SaveTable() {

@@ -128,6 +128,10 @@ class TTablOprtWnd : public platform::Form {
 
   bool HtmlCopyMode() const { return Toolkit.HtmlCopyMode; }
 
+  // Empties the status panels that describe the selected cell (a table replaced keeps none of
+  // the old one's titles there).
+  void ClearCellStatus();
+
   // --- commands ---
   void OpenTable();
   void SaveTable();

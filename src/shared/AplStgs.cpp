@@ -373,8 +373,15 @@ void SettingsReader::ReadFontSettings(platform::FontInfo& font, const std::strin
   if (SelectSection(section) <= 0) return;
   std::string name = GetKeyValue("FontName");
   if (!name.empty()) font.Name = name;
-  int size = TextToInt(GetKeyValue("FontSize"));
-  if (size != 0) font.Size = size;
+  const std::string sizeText = GetKeyValue("FontSize");
+  const int size = TextToInt(sizeText);
+  if (size != 0) {
+    font.Size = std::clamp(size, MinFontSize, MaxFontSize);
+    if (font.Size != size)
+      PostLogMessage(LevelCritical, FontSizeOutOfRangeId,
+                     cachedFileName_ + ": FontSize=" + sizeText + " is outside " + std::to_string(MinFontSize) + ".." +
+                         std::to_string(MaxFontSize) + ", " + std::to_string(font.Size) + " is taken");
+  }
   std::string color = GetKeyValue("FontColor");
   if (!color.empty()) {
     font.Color = color.find("0x") != std::string::npos ? HexToInt(color)

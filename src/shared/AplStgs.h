@@ -27,6 +27,12 @@
 
 namespace quorel {
 
+// The font sizes, in points, that a font read from a file may have.
+inline constexpr int MinFontSize = 4;
+inline constexpr int MaxFontSize = 72;
+// A font size of a file outside MinFontSize..MaxFontSize.
+constexpr int FontSizeOutOfRangeId = 3309;
+
 // Removes leading and trailing characters with codes 0 to 32.
 std::string SettingsTrim(std::string_view text);
 // True for a line that opens a section: trimmed, it begins with "[" and holds a "]" after it.
@@ -97,6 +103,8 @@ class SettingsReader {
   void WriteFormPlacement(platform::Form* form, std::string section = {});
   void ReadFormPlacement(platform::Form* form, std::string section = {});
   void WriteFontSettings(const platform::FontInfo& font, const std::string& section);
+  // A font size outside MinFontSize..MaxFontSize takes the nearest bound, and the log names the
+  // file and the key (a text of tens of thousands of points is no text a window can show).
   void ReadFontSettings(platform::FontInfo& font, const std::string& section);
   void ReadGridLayout(platform::StringGrid* grid, std::string section = {});
   void WriteGridLayout(platform::StringGrid* grid, std::string section = {});

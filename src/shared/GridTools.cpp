@@ -157,6 +157,23 @@ int TableTextToGrid(std::string_view bytes, int startCol, StringGrid& grid, bool
   return row;
 }
 
+int TableTextColumnCount(std::string_view bytes) {
+  int most = 0, cells = 1;
+  bool open = false;
+  for (const char ch : bytes) {
+    if (ch == '\r' || ch == '\n') {
+      if (open) most = std::max(most, cells);
+      cells = 1;
+      open = false;
+    } else {
+      open = true;
+      if (ch == '\t') ++cells;
+    }
+  }
+  if (open) most = std::max(most, cells);
+  return std::min(most, MaxGridFileCols);
+}
+
 int LoadGridText(const std::string& path, int startCol, StringGrid& grid, bool growCols,
                  int startRow) {
   std::string bytes;

@@ -61,6 +61,11 @@ int LoadGridText(const std::string& path, int startCol, platform::StringGrid& gr
 int TableTextToGrid(std::string_view bytes, int startCol, platform::StringGrid& grid,
                     bool growCols, int startRow, std::string_view source = "Table");
 
+// The columns of a table text: the most cells a line holds, counting the empty cells after its
+// last TABs (a table saved with an empty last column has it again), at most MaxGridFileCols;
+// 0 for a text without a line.
+int TableTextColumnCount(std::string_view bytes);
+
 // The lines of a text: CR LF, LF and a lone CR each end a line; a final line end adds no
 // empty line; text after the last line end is the last line.
 std::vector<std::string> SplitTextLines(std::string_view text);

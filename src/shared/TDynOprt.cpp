@@ -326,9 +326,9 @@ const std::string& TTDynOprtWnd::ReferenceText(int n) {
 double TTDynOprtWnd::SubstanceAmountToMol(std::string_view amount, int n) {
   PropertyResult result;
   double z = 1;
-  if (EvaluateProperties(n, EosType, result, 1.01325, 273.15) && result.Z > 0) z = result.Z;
+  if (EvaluateProperties(n, EosType, result, NormalPressureBar, NormalTemperatureK) && result.Z > 0) z = result.Z;
   double mol = 0;
-  if (!AmountToMol(amount, "", 1.01325 / z, 273.15, mol)) return 0;
+  if (!AmountToMol(amount, "", NormalPressureBar / z, NormalTemperatureK, mol)) return 0;
   return mol;
 }
 

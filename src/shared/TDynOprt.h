@@ -22,6 +22,11 @@
 
 namespace quorel {
 
+// The normal state of the standard volumes ("Nm3"): of the input amounts, the results and the
+// record variables alike.
+inline constexpr double NormalTemperatureK = 273.15;
+inline constexpr double NormalPressureBar = 1.01325;
+
 // Project folder ([General] "PrjDir", absolute); the initial folder of the shared file dialogs.
 extern std::string ProjectFolder;
 
@@ -73,7 +78,7 @@ class TTDynOprtWnd : public platform::Form {
   const std::string& ReferenceText(int n);
 
   // Moles of a gas amount given as a standard volume ("2 Nm3"), with the real-gas Z of dataset
-  // n at 1.01325 bar and 273.15 K; 0 when the amount cannot be converted.
+  // n at the normal state (1.01325 bar, 273.15 K); 0 when the amount cannot be converted.
   double SubstanceAmountToMol(std::string_view amount, int n);
   // Number of datasets of exactly that name and phase; their lowest Tmin and highest Tmax
   // (both -1 when there is none).

@@ -1119,6 +1119,51 @@ TEST_F(EqlFileTest, BadInputsAreSaidAndNoStaleStatusStays) {
 // ---------------------------------------------------------------------------------------------
 // The example systems
 
+// A system file cut after a whole line lacks the sections the writer always writes after the
+// one it ends in: it is said as a cut inside a line is, with that section. A file that holds
+// them says nothing.
+TEST_F(EqlFileTest, AFileCutAtALineEndIsSaid) {
+  std::ifstream in(fs::path(QUOREL_SOURCE_DIR "/examples/1_methane_oxygen_3000K.eql"), std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string whole = bytes.str();
+  // The file up to the line end after the first line that begins with the text.
+  auto upTo = [&whole](const std::string& line) {
+    const std::size_t at = whole.find("\n" + line);
+    EXPECT_NE(at, std::string::npos) << line;
+    return whole.substr(0, whole.find('\n', at + 1) + 1);
+  };
+  struct Case { const char* why; std::string bytes; const char* section; } cases[] = {
+      {"after the H2 row", upTo("H2 (g)"), "Gas1"},
+      {"after the temperature", upTo("  T="), "System"},
+      {"after the records", upTo("[Records]"), "Records"},
+      {"after the record definition", upTo("[RecordDefinition]"), "RecordDefinition"},
+      {"after the variation", upTo("[CalculationVariable]"), "CalculationVariable"},
+      {"whole", whole, nullptr},
+      {"the header line of the notes", upTo("[Memo]"), nullptr},  // its lines cannot be told
+      {"a line end of CR alone", upTo("H2 (g)").substr(0, upTo("H2 (g)").size() - 1), "Gas1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string path = (home / "cut.eql").string();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+    log->sink.Clear();
+    ASSERT_EQ(m->EqlFileReader(path), 1);
+    if (!c.section) {
+      EXPECT_FALSE(Logged(SystemFileCutShortId)) << Text(SystemFileCutShortId);
+      continue;
+    }
+    EXPECT_EQ(Text(SystemFileCutShortId),
+              path + ": the file ends inside section [" + c.section + "]; what was read stays open");
+    // What was read stays open.
+    EXPECT_EQ(m->CurrentSystemPath, path);
+  }
+  // Cut after the H2 row: 6 of the 10 species.
+  std::ofstream((home / "cut.eql").string(), std::ios::binary | std::ios::trunc) << upTo("H2 (g)");
+  ASSERT_EQ(m->EqlFileReader((home / "cut.eql").string()), 1);
+  EXPECT_EQ(Grid(1).RowCount() - 1, 6);
+}
+
 TEST_F(EqlFileTest, TheExampleSystemsOpenAndCalculate) {
   const fs::path folder = QUOREL_SOURCE_DIR "/examples";
   std::vector<fs::path> files;

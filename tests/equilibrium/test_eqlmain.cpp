@@ -118,6 +118,26 @@ TEST_F(OrvantoTest, MainWindowSettingsRoundTrip) {
   EXPECT_EQ(m->StBar->PanelText(0), "T[C]960.85");
 }
 
+// A font size of the user settings that no grid can show (its pixel height overflowed) is held
+// to 72 points where the phase window's settings are read, and the log names the file and the
+// key. The start-up with the file runs as with any other.
+TEST_F(OrvantoTest, AnUnboundedFontSizeOfTheUserSettingsIsBounded) {
+  const std::string path = SettingsStore().UserSettingsFile;
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << "[Gas1]\r\nFontSize=60002630\r\n";
+  Stop();
+  Start();
+  ASSERT_TRUE(PhaseSlotTable[1].Window);
+  // The grid's font read from the section, as when no shared phase-grid font is recorded yet.
+  PhaseGridFontSet = false;
+  log->sink.Clear();
+  LoadPhaseWindowSettings(Phase(1), 1);
+  EXPECT_EQ(Grid(1).Font().Size, MaxFontSize);
+  EXPECT_EQ(PhaseGridFont.Size, MaxFontSize);
+  EXPECT_LT(Grid(1).DefaultRowHeight(), 200);
+  EXPECT_EQ(Text(FontSizeOutOfRangeId), path + ": FontSize=60002630 is outside 4..72, 72 is taken");
+}
+
 TEST_F(OrvantoTest, EmptyTemperatureGives350AndNoTempKeyGivesKelvin) {
   Stop();
   fs::create_directories(home / ".Quorel");
@@ -152,6 +172,45 @@ TEST_F(OrvantoTest, StatusPanelsAndLabels) {
   m->EditTsys->UserSetText("25");
   EXPECT_EQ(m->StBar->PanelText(0), "T[K]298.15");
   EXPECT_EQ(m->LabelT->Caption(), "T[ C ]");
+}
+
+// The status panel shows the temperature typed in the other unit, and nothing for one that the
+// calculation refuses (no number, or not above 0 K).
+TEST_F(OrvantoTest, ARefusedTemperatureHasNoValueInTheOtherUnit) {
+  struct Case { bool celsius; const char* typed; const char* shown; } cases[] = {
+      {true, "25", "T[K]298.15"}, {true, "-300", ""}, {true, "abc", ""}, {true, "-273.15", ""},
+      {false, "300", "T[C]26.85"}, {false, "0", ""}, {false, "-5", ""},
+      {false, "1e400", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    (c.celsius ? m->MnuTempC : m->MnuTempK)->Click();
+    m->EditTsys->UserSetText("100");
+    EXPECT_NE(m->StBar->PanelText(0), "");
+    m->EditTsys->UserSetText(c.typed);
+    EXPECT_EQ(m->StBar->PanelText(0), c.shown);
+    // Switching the unit shows it anew.
+    (c.celsius ? m->MnuTempK : m->MnuTempC)->Click();
+    (c.celsius ? m->MnuTempC : m->MnuTempK)->Click();
+    EXPECT_EQ(m->StBar->PanelText(0), c.shown);
+  }
+}
+
+// One spelling of the temperature caption from the first start on: in the label, in the
+// settings file, as the title of the recorded temperature.
+TEST_F(OrvantoTest, TheTemperatureCaptionHasOneSpelling) {
+  EXPECT_EQ(m->LabelT->Caption(), "T[ C ]");
+  EXPECT_EQ(TemperatureCaption(true), "T[ C ]");
+  EXPECT_EQ(TemperatureCaption(false), "T[ K ]");
+  ASSERT_EQ(m->EqlFileReader(QUOREL_SOURCE_DIR "/examples/3_ammonia_synthesis.eql"), 1);
+  EXPECT_EQ(m->LabelT->Caption(), "T[ C ]");
+  m->MnuTempK->Click();
+  EXPECT_EQ(m->LabelT->Caption(), "T[ K ]");
+  m->MnuTempC->Click();
+  ASSERT_EQ(m->MnuSaveNowClick(), 1);
+  std::ifstream in(SettingsStore().UserSettingsFile, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\r\n  Temp=T[ C ]\r\n"), std::string::npos) << text;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -343,6 +402,44 @@ TEST_F(OrvantoTest, AnInputTemperatureSetsTheInputEnthalpyAndVolume) {
 
 // ---------------------------------------------------------------------------------------------
 // Writing the results
+
+// A volume typed beside its own T(in) is a volume at that temperature and the system's P:
+// 1 m3 CH4 and 2 m3 O2 at 298.15 K, burnt at 3000 K and 1 bar. As ideal gases, n = P V / (R T)
+// with the program's R = 8.3143 J/(mol K): 40.3397 mol CH4 and 80.6793 mol O2; under the
+// default equation n Z R T / P gives the typed volume back. The input-volume total is the
+// 3 m3 typed.
+TEST_F(OrvantoTest, AVolumeWithItsOwnInputTemperatureIsConvertedThere) {
+  PhaseDimensionTable.InDimension[1] = DimCubicMetre;
+  m->MnuTempK->Click();
+  for (int eos : {int(EosIdealGas), DefaultEosType}) {
+    SCOPED_TRACE(eos);
+    TDynOprtWnd->RGgrl->UserSelect(eos);
+    Fill(1, {{"CH4 (g)", "1", "", "", "", "", "", "", "298.15"},
+             {"O2 (g)", "2", "", "", "", "", "", "", "298.15"},
+             {"CO2 (g)"}, {"H2O (g)"}, {"CO (g)"}, {"H2 (g)"}, {"OH (g)"}, {"H (g)"}, {"O (g)"}});
+    Calculate("3000");
+    ASSERT_TRUE(m->ResultsValidFlag) << Text(1570);
+    const double ch4 = double(EqlKernel->InputAmount(1)), o2 = double(EqlKernel->InputAmount(2));
+    if (eos == EosIdealGas) {
+      EXPECT_NEAR(ch4, 1e5 / (8.3143 * 298.15), 1e-6 * ch4);
+      EXPECT_NEAR(ch4, 40.34, 0.005);
+      EXPECT_NEAR(o2, 2e5 / (8.3143 * 298.15), 1e-6 * o2);
+    } else {
+      PropertyResult at;
+      ASSERT_TRUE(EvaluateProperties(FindDataset("CH4", "(g)", 298.15), EosType, at, 1.0, 298.15));
+      EXPECT_NEAR(ch4 * at.Z * 8.3143 * 298.15 / 1e5, 1, 1e-9);
+    }
+    EXPECT_NEAR(double(m->PhaseTotals[1].InVolume), 3, 1e-5);
+    EXPECT_NEAR(Cell(1, ColIn, 1) + Cell(1, ColIn, 2), 3, 1e-12);
+  }
+  // Without T(in) the volume is one at the system's T.
+  TDynOprtWnd->RGgrl->UserSelect(EosIdealGas);
+  Grid(1).SetCells(ColTin, 1, "");
+  Calculate("3000");
+  ASSERT_TRUE(m->ResultsValidFlag) << Text(1570);
+  EXPECT_NEAR(double(EqlKernel->InputAmount(1)), 1e5 / (8.3143 * 3000), 1e-6);
+  EXPECT_NEAR(double(m->PhaseTotals[1].InVolume), 3, 1e-5);
+}
 
 TEST_F(OrvantoTest, EveryOutputDimensionIsWritten) {
   struct Case { int slot; const char* key; double T; int dim; const char* header; double value; } cases[] = {

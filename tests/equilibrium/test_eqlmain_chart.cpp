@@ -451,3 +451,141 @@ TEST_F(OrvantoChartTest, AProcessIdentifierCaptionsTheChart) {
 }
 
 }  // namespace
+
+// A record table of ten rows saved as .asc, the last field of two rows emptied in the file, and
+// the file opened over a table whose cells hold other values: those two cells are empty, the
+// chart's series has its gaps there, and the system saved afterwards holds no trace of the
+// values of the table before.
+TEST_F(OrvantoChartTest, AnOpenedTableKeepsItsEmptyCellsEmpty) {
+  auto fill = [this](double offset) {
+    Records().SetColCount(3);
+    Records().SetRowCount(11);
+    Records().SetCells(0, 0, "C");
+    Records().SetCells(1, 0, "T");
+    Records().SetCells(2, 0, "x");
+    for (int r = 1; r <= 10; ++r) {
+      Records().SetCells(0, r, std::to_string(r));
+      Records().SetCells(1, r, std::to_string(1000 + 100 * r));
+      Records().SetCells(2, r, FloatToShortText(offset + 0.01 * r));
+    }
+  };
+  fill(0.5);
+  Vars().FillFieldCombos();
+  Vars().CBX->UserSelect(1);
+  Vars().CBY->UserSelect(2);
+  Vars().ButtonAdd->Click();
+  Vars().ButtonOK->Click();
+  const std::string asc = (home / "records.asc").string();
+  session.dialogs.QueueFileName(asc);
+  TablOprtWnd->ToolBtnSave->Click();
+  std::ifstream in(asc, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  for (const char* value : {"0.54", "0.57"}) text.replace(text.find(value), 4, "");
+  std::ofstream(asc, std::ios::binary | std::ios::trunc) << text;
+  // The table open now holds other values, in more rows and columns.
+  fill(0.9668568);
+  Records().SetColCount(4);
+  Records().SetRowCount(13);
+  for (int r = 0; r < 13; ++r) Records().SetCells(3, r, "0.89292789");
+  session.dialogs.QueueFileName(asc);
+  TablOprtWnd->ToolBtnOpen->Click();
+  ASSERT_EQ(Records().RowCount(), 11);
+  ASSERT_EQ(Records().ColCount(), 3);
+  EXPECT_EQ(Records().Cells(2, 4), "");
+  EXPECT_EQ(Records().Cells(2, 7), "");
+  EXPECT_EQ(Records().Cells(2, 5), "0.55");
+  // One point per record; the series has no value at the two empty cells.
+  const ChartPointStore& p = Chart().Points;
+  ASSERT_EQ(p.count, 10);
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_DOUBLE_EQ(p.columns[0][size_t(i)], 1100 + 100 * i);
+    const double y = p.columns[1][size_t(i)];
+    EXPECT_TRUE(i == 3 || i == 6 ? std::isnan(y) : y == TextToDouble(FloatToShortText(0.5 + 0.01 * (i + 1)))) << y;
+  }
+  const std::string system = (home / "records.eql").string();
+  ASSERT_EQ(m->EqlFileWriter(system), 1);
+  std::ifstream saved(system, std::ios::binary);
+  const std::string eql((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  const std::size_t from = eql.find("[Records]"), to = eql.find("[RecordDefinition]");
+  ASSERT_LT(from, to);
+  const std::string records = eql.substr(from, to - from);
+  EXPECT_EQ(records.find("0.9"), std::string::npos) << records;
+  EXPECT_EQ(records.find("0.89292789"), std::string::npos) << records;
+  EXPECT_EQ(records.rfind("[Records]\r\nC\tT\tx\r\n1\t1100\t0.51\r\n", 0), 0u) << records;
+  EXPECT_NE(records.find("\r\n4\t1400\t\r\n"), std::string::npos) << records;
+}
+
+// Nothing of a system stays on view after File > Close or after another file is opened: not
+// its chart series, nor the read-out of its chart, the step count of its variation, the cell
+// described in the record table's status bar, or the dataset of a row in the gas window.
+TEST_F(OrvantoChartTest, NoDisplayOutlivesItsSystem) {
+  MethaneWithRecords();
+  PlotCO2OverT();
+  // A variation over T of three steps, then the user points at things.
+  m->MnuTempK->Click();
+  session.modal.QueueModal([](platform::Form&) {
+    TCalcVarDlg& v = *CalcVarDlg;
+    v.ClearVariationGrid();
+    const char* row[] = {"T", "2000", "500", "3000", "", "", "0x 00 00 00 00"};
+    for (int c = 0; c < 7; ++c) v.SGV->SetCells(c + 1, 1, row[c]);
+    v.SGV->SetCells(VarColId, 1, "1");
+    v.ButtonStart->Click();
+  });
+  m->MnuCalcVar->Click();
+  ASSERT_TRUE(m->ResultsValidFlag) << Text(1570);
+  const std::string system = (home / "methane.eql").string();
+  ASSERT_EQ(m->EqlFileWriter(system), 1);
+  auto pointAtEverything = [&] {
+    Chart().FBox->SetBounds(0, 0, 600, 400);
+    Chart().MnuUpdateClick(Chart().MnuUpdate);
+    Chart().GBoxMouseMove({}, 10, 10);
+    bool can = true;
+    TablOprtWnd->SGTSelectCell(TablOprtWnd->SGT, 2, 1, can);
+    Phase(1).SelectCell(ColIn, Grid(1).RowCount() - 1, can);  // O (g)
+  };
+  pointAtEverything();
+  ASSERT_EQ(m->StBar->PanelText(1), "3");
+  ASSERT_NE(Chart().StBar->PanelText(1), "");
+  ASSERT_EQ(TablOprtWnd->StatusBar1->PanelText(1), "CO2 (g) | out - Gas.1");
+  ASSERT_NE(Phase(1).StBar->PanelText(5).find("NASA Glenn O,"), std::string::npos) << Phase(1).StBar->PanelText(5);
+  ASSERT_TRUE(Chart().Series[1].checkBox->Visible());
+
+  auto nothingOfMethane = [&](const std::string& elements, const std::string& rows) {
+    for (int n = 1; n <= ChartSeriesCount; ++n) {
+      const platform::CheckBox* box = Chart().Series[size_t(n)].checkBox;
+      EXPECT_FALSE(box && box->Visible()) << n;
+    }
+    EXPECT_EQ(Chart().Points.count, 0);
+    EXPECT_EQ(Chart().StBar->PanelText(0), Chart().Axis[0].name);  // the X of the chart drawn anew
+    EXPECT_NE(Chart().Axis[0].name, "T[ C ]");  // the methane records' X
+    for (int i = 1; i < Chart().StBar->PanelCount(); ++i) EXPECT_EQ(Chart().StBar->PanelText(i), "") << i;
+    EXPECT_EQ(m->StBar->PanelText(0), elements);
+    EXPECT_EQ(m->StBar->PanelText(1), "");
+    EXPECT_EQ(m->StBar->PanelText(3), "");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(TablOprtWnd->StatusBar1->PanelText(i), "") << i;
+    EXPECT_EQ(Phase(1).StBar->PanelText(0), rows);
+    EXPECT_EQ(Phase(1).StBar->PanelText(4), "");
+    EXPECT_EQ(Phase(1).StBar->PanelText(5), "");
+  };
+  {
+    SCOPED_TRACE("File > Close");
+    session.dialogs.QueueMessageAnswer(platform::mrNo);
+    m->MnuClose->Click();
+    nothingOfMethane("Elements:0", "1");
+  }
+  {
+    SCOPED_TRACE("example 3 opened over the system");
+    ASSERT_EQ(m->EqlFileReader(system), 1);
+    Calculate("2500");
+    ASSERT_TRUE(m->ResultsValidFlag) << Text(1570);
+    pointAtEverything();
+    ASSERT_EQ(m->EqlFileReader(QUOREL_SOURCE_DIR "/examples/3_ammonia_synthesis.eql"), 1);
+    nothingOfMethane("Elements:2", "3");
+    // A row of the new system shows its own dataset.
+    bool can = true;
+    Phase(1).SelectCell(ColIn, 1, can);  // N2 (g)
+    EXPECT_NE(Phase(1).StBar->PanelText(5).find("N2"), std::string::npos) << Phase(1).StBar->PanelText(5);
+  }
+}

@@ -236,6 +236,19 @@ TEST_F(OrvantoTest, RemoveRowsAndTheOnlyEmptyRow) {
   EXPECT_EQ(Grid(1).Cells(ColKey, 1), "N2 (g)");
 }
 
+// A value pasted into the in column counts in its total at once (N2 = 2 pasted beside H2 = 3).
+TEST_F(OrvantoTest, APastedAmountCountsInTheColumnTotal) {
+  TPhaseWnd& w = Phase(1);
+  Fill(1, {{"H2 (g)", "3"}, {"N2 (g)", "1"}});
+  w.RefreshSums({1});
+  EXPECT_EQ(w.StBar->PanelText(1), "S(in)=4");
+  session.clipboard.SetText("2");
+  Grid(1).SetCurrent(ColIn, 2);
+  w.PopPaste->Click();
+  EXPECT_EQ(Grid(1).Cells(ColIn, 2), "2");
+  EXPECT_EQ(w.StBar->PanelText(1), "S(in)=5");
+}
+
 TEST_F(OrvantoTest, SortMarksThePhaseChanged) {
   Fill(1, {{"N2 (g)", "1"}, {"Ar (g)", "3"}, {"O2 (g)", "2"}});
   PhasesChangedFlag = false;

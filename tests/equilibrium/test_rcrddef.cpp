@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "equilibrium/Compounds.h"
 #include "equilibrium/RcrdDef.h"
 #include "orvanto_support.h"
 #include "records_charts/TablOprt.h"
 #include "shared/Elements.h"
+#include "shared/TDynOprt.h"
 #include "shared/GridTools.h"
 
 using namespace quorel;
@@ -375,4 +377,97 @@ TEST_F(RecordVariablesTest, TheRecordTableButtonOpensTheDialogAndTheWindowsAreIn
   EXPECT_EQ(RcrdDefDlg, windows->RecordDefinition.get());
   Stop();
   EXPECT_EQ(RcrdDefDlg, nullptr);
+}
+
+// CH4 + 2 O2 at 3000 K and 1 bar with its nine products in Gas1 (the first example system).
+class MethaneRecordsTest : public RecordVariablesTest {
+ protected:
+  void SetUp() override {
+    RecordVariablesTest::SetUp();
+    for (const char* e : {"C", "H", "O"}) Select(e);
+    Fill(1, {{"CH4 (g)", "1"}, {"O2 (g)", "2"}, {"CO2 (g)"}, {"CO (g)"}, {"H2O (g)"}, {"H2 (g)"}, {"OH (g)"},
+             {"H (g)"}, {"O (g)"}, {"HO2 (g)"}});
+    const std::string c = Hex(ElementIndex("C"));
+    SetFields({{"V", "0x 01 01 12 00"},
+               {"1/V", "0x 01 01 13 00"},
+               {"dV", "0x 01 01 14 00"},
+               {"V N", "0x 01 01 15 00"},
+               {"1/V N", "0x 01 01 16 00"},
+               {"dV N", "0x 01 01 17 00"},
+               {"C out total", "0x 02 00 " + c + " 0A"},
+               {"C out Gas1", "0x 02 01 " + c + " 06"},
+               {"C m. rel. Gas1", "0x 02 01 " + c + " 02"}});
+    Dlg().DecodeRecordAddresses();
+    ASSERT_EQ(Dlg().RecordVariableCount, 9);
+    Calculate("3000");
+    ASSERT_TRUE(m->ResultsValidFlag) << Text(1570);
+  }
+  std::vector<std::string> Values() {
+    std::vector<std::string> v;
+    for (int i = 0; i < Dlg().RecordVariableCount; ++i) v.push_back(Dlg().EvaluateEntry(i));
+    return v;
+  }
+  double Value(int i) { return TextToDouble(Dlg().EvaluateEntry(i)); }
+  // The sum of the out column of Gas1.
+  double OutColumnSum() {
+    double sum = 0;
+    for (int r = 1; r < Grid(1).RowCount(); ++r) sum += Cell(1, ColOut, r);
+    return sum;
+  }
+};
+
+// The gas volumes of the records whatever unit the out column shows: those at T in m3, those
+// at the normal state (273.15 K, 1.01325 bar) in Nm3, as the out column shows them in its unit.
+TEST_F(MethaneRecordsTest, TheGasVolumesAreThoseOfTheGridInEveryOutputUnit) {
+  // As ideal gases, by hand from the amount out n and in (3 mol): V = n R T / P and the normal
+  // volume n R 273.15 K / 101325 Pa, with the program's R = 8.3143 J/(mol K). The issue's
+  // figures of this system (n = 3.6444729 mol) are V 0.90903165, dV 0.16074465, V [Nm3]
+  // 0.081685006 m3.
+  TDynOprtWnd->RGgrl->UserSelect(EosIdealGas);
+  Calculate("3000");
+  ASSERT_TRUE(m->ResultsValidFlag) << Text(1570);
+  const double n = double(m->PhaseTotals[1].OutAmount), R = 8.3143;
+  EXPECT_NEAR(n, 3.6444729, 1e-5 * n);
+  const double v = n * R * 3000 / 1e5, dv = (n - 3) * R * 3000 / 1e5, vn = n * R * 273.15 / 101325;
+  const double dvn = (n - 3) * R * 273.15 / 101325;
+  EXPECT_NEAR(v, 0.90903165, 1e-5 * v);
+  EXPECT_NEAR(vn, 0.081685006, 1e-5 * vn);
+  for (int out : {DimMol, DimNormalCubicMetre, DimCubicMetre, DimLitre, DimKilogram}) {
+    SCOPED_TRACE(DimensionName(out));
+    Phase(1).DimOutClick(out);
+    EXPECT_NEAR(Value(0), v, 1e-7 * v);
+    EXPECT_NEAR(Value(1), 1 / v, 1e-7 / v);
+    EXPECT_NEAR(Value(2), dv, 1e-7 * v);
+    EXPECT_NEAR(Value(3), vn, 1e-7 * vn);
+    EXPECT_NEAR(Value(4), 1 / vn, 1e-7 / vn);
+    EXPECT_NEAR(Value(5), dvn, 1e-7 * vn);
+  }
+  // Under the default equation the normal volumes are the real gases' as the out column gives
+  // them (water, far below its critical point at 273.15 K, has the largest departure).
+  TDynOprtWnd->RGgrl->UserSelect(DefaultEosType);
+  Phase(1).DimOutClick(DimMol);
+  Calculate("3000");
+  ASSERT_TRUE(m->ResultsValidFlag) << Text(1570);
+  Phase(1).DimOutClick(DimNormalCubicMetre);
+  EXPECT_NEAR(Value(3), OutColumnSum(), 1e-7);
+  EXPECT_LT(Value(3), double(m->PhaseTotals[1].OutAmount) * R * 273.15 / 101325);
+  Phase(1).DimOutClick(DimCubicMetre);
+  EXPECT_NEAR(Value(0), OutColumnSum(), 1e-7);
+}
+
+// The results written again after a change of the output unit or of the concentration kind:
+// every record variable evaluates to what it did after the calculation, the element totals
+// (1 mol of carbon, all of it in Gas1) among them.
+TEST_F(MethaneRecordsTest, WritingTheResultsAgainLeavesTheRecordsAsTheyWere) {
+  const std::vector<std::string> after = Values();
+  EXPECT_NEAR(Value(6), 1, 1e-9);
+  EXPECT_NEAR(Value(7), 1, 1e-9);
+  EXPECT_NEAR(Value(8), 1, 1e-12);
+  Phase(1).DimOutClick(DimKilogram);
+  EXPECT_EQ(Values(), after);
+  Phase(1).ConcClick(ConcMassPercent);
+  EXPECT_EQ(Values(), after);
+  Phase(1).DimOutClick(DimMol);
+  Phase(1).ConcClick(ConcMoleFraction);
+  EXPECT_EQ(Values(), after);
 }

@@ -279,6 +279,40 @@ TEST_F(XlsxTest, AWorkbookThatNoProgramOpensIsSavedWhereTheUserSays) {
   EXPECT_EQ(WorkbookSheetCells(dir_ + "/kept.xlsx", 1), (std::map<std::string, std::string>{{"A1", "#2.5"}}));
 }
 
+// No program opens the workbook: whether the user keeps it elsewhere or cancels, nothing of it
+// stays in the temporary folder (a later transfer makes a folder of its own again).
+TEST_F(XlsxTest, AWorkbookNoProgramOpensLeavesNothingInTheTemporaryFolder) {
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  const std::string temp = dir_ + "/tmp";
+  fs::create_directories(temp);
+  setenv("TMPDIR", temp.c_str(), 1);
+  HeadlessSession session;
+  XlsxSpreadsheet s(Recorder(false));
+  ASSERT_TRUE(s.Start());
+  s.SetVisible(true);
+  ASSERT_TRUE(s.AddWorkbook());
+  ASSERT_TRUE(s.SetCell(1, 1, 1, 1, "x"));
+  session.dialogs.QueueFileName(dir_ + "/kept.xlsx", 1);
+  std::string error;
+  EXPECT_TRUE(s.Finish(error)) << error;
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_EQ(fs::path(opened_[0]).filename(), "Book1.xlsx");
+  EXPECT_TRUE(fs::is_empty(temp));
+  EXPECT_FALSE(fs::exists(opened_[0]));
+  EXPECT_TRUE(s.Folder().empty());
+  EXPECT_EQ(s.Books()[0].WrittenPath, dir_ + "/kept.xlsx");
+  EXPECT_EQ(WorkbookSheetCells(dir_ + "/kept.xlsx", 1), (std::map<std::string, std::string>{{"A1", "x"}}));
+  // The next one is cancelled: nothing is kept, nowhere.
+  ASSERT_TRUE(s.AddWorkbook());
+  session.dialogs.QueueFileCancel();
+  EXPECT_FALSE(s.Finish(error));
+  EXPECT_EQ(error, "Cannot open \"Book2.xlsx\" with the desktop's spreadsheet program");
+  EXPECT_EQ(opened_.size(), 2u);
+  EXPECT_TRUE(fs::is_empty(temp));
+  if (old) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
+}
+
 TEST_F(XlsxTest, HiddenApplicationWritesWithoutOpeningAndMakesItsOwnFolder) {
   const char* old = std::getenv("TMPDIR");
   const std::string saved = old ? old : "";

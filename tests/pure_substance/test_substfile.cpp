@@ -577,7 +577,7 @@ TEST_F(SubstFileTest, NumbersFromAFileAreBounded) {
   EXPECT_EQ(grid.ColWidths(1), 86);
   EXPECT_EQ(grid.ColWidths(2), 140);
   EXPECT_EQ(grid.DefaultRowHeight(), 18);
-  EXPECT_GE(grid.Font().Size, MinTableFontSize);
+  EXPECT_EQ(grid.Font().Size, MinFontSize);
   EXPECT_EQ(EosType, DefaultEosType);
   ASSERT_EQ(W().CbxSubst->Items().Count(), 1);
   EXPECT_EQ(W().CbxSubst->Items()[0], "N2(g)");

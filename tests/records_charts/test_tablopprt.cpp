@@ -346,18 +346,47 @@ TEST_F(RecordTable, OpeningAMissingFileIsReported) {
   EXPECT_TRUE(w->CurrentTablePath.empty());
 }
 
-TEST_F(RecordTable, OpeningAShorterFileKeepsTheExtraRows) {
+// What is opened is what the file holds: nothing of a fuller table open before stays, neither in
+// the cells a row leaves empty (at its end as in its middle) nor in rows or columns beyond.
+TEST_F(RecordTable, OpeningAFileLeavesNothingOfTheTableBefore) {
+  struct Case {
+    const char* name;
+    const char* bytes;
+    Table opened;
+  };
+  const Case cases[] = {
+      {"fewer rows and columns", "C\tT\r\n9\t900\r\n", {{"C", "T"}, {"9", "900"}}},
+      {"empty last fields", "C\tT\tp\tx\r\n1\t300\t1\tb\r\n2\t100\t\t\r\n3\t200\t2\t\r\n",
+       {{"C", "T", "p", "x"}, {"1", "300", "1", "b"}, {"2", "100", "", ""}, {"3", "200", "2", ""}}},
+      {"an empty middle field", "C\tT\tp\r\n1\t\t7\r\n", {{"C", "T", "p"}, {"1", "", "7"}}},
+      {"an empty last column", "C\tT\t\r\n1\t5\t\r\n", {{"C", "T", ""}, {"1", "5", ""}}},
+      {"titles only", "C\tT\r\n", {{"C", "T"}, {"", ""}}},  // a table keeps one record row
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fill(SGT(), kRecords);
+    const std::string path = dir + "/short.asc";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+    calls.clear();
+    session.dialogs.QueueFileName(path);
+    w->ToolBtnOpen->Click();
+    EXPECT_EQ(Dump(SGT()), c.opened);
+    EXPECT_EQ(Changes(), 1);
+    // Saved again, the file is the same bytes (a lone title row comes back with its record row).
+    if (c.opened.size() > 2 || !c.opened[1][0].empty()) {
+      EXPECT_EQ(quorel::GridToTableText(SGT()), c.bytes);
+    }
+  }
+  // An empty file opens nothing: the table stays.
   Fill(SGT(), kRecords);
-  const std::string path = dir + "/short.asc";
-  std::ofstream(path, std::ios::binary) << "C\tT\r\n9\t900\r\n";
-  session.dialogs.QueueFileName(path);
+  const std::string empty = dir + "/empty.asc";
+  std::ofstream(empty, std::ios::binary | std::ios::trunc).flush();
+  calls.clear();
+  session.dialogs.QueueFileName(empty);
   w->ToolBtnOpen->Click();
-  EXPECT_EQ(Dump(SGT()), (Table{{"C", "T", "p", "x"},
-                                {"9", "900", "1", "b"},
-                                {"2", "100", "5", "A"},
-                                {"3", "200", "2", "a"},
-                                {"4", "x", "3", "c"}}));
-  EXPECT_EQ(Changes(), 1);
+  EXPECT_EQ(Dump(SGT()), kRecords);
+  EXPECT_EQ(Changes(), 0);
+  const std::string path = dir + "/short.asc";
   // The file opened is proposed next time.
   session.dialogs.QueueFileCancel();
   w->ToolBtnOpen->Click();

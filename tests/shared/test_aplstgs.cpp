@@ -509,6 +509,33 @@ TEST(AplStgsFonts, RoundTripAndColourInHexOrDecimal) {
   EXPECT_EQ(untouched, platform::FontInfo());
 }
 
+// A font size no window can show takes the nearest of 4 and 72 points, and the log names the
+// file and the key; 0 and text that is no number leave the size alone.
+TEST(AplStgsFonts, ASizeOutsideFourToSeventyTwoPointsTakesTheNearestBound) {
+  struct Case { const char* value; int size; bool said; } cases[] = {
+      {"60002630", MaxFontSize, true}, {"2147483647", MaxFontSize, true}, {"73", MaxFontSize, true},
+      {"72", 72, false},               {"4", 4, false},                   {"3", MinFontSize, true},
+      {"-5", MinFontSize, true},       {"0", 10, false},                  {"abc", 10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    SettingsReader s = StoreWith({"[Gas1]", std::string("  FontSize=") + c.value});
+    s.SetCachedFileName("/home/u/.Quorel/orvanto.usr");
+    ScopedLogRecorder rec;
+    platform::FontInfo font;
+    font.Size = 10;
+    s.ReadFontSettings(font, "Gas1");
+    EXPECT_EQ(font.Size, c.size);
+    EXPECT_GT(font.PixelHeight(), -100);  // a row height a grid can take
+    ASSERT_EQ(rec.sink.messages.size(), c.said ? 1u : 0u);
+    if (!c.said) continue;
+    EXPECT_EQ(rec.sink.messages[0].id, FontSizeOutOfRangeId);
+    EXPECT_EQ(rec.sink.messages[0].level, LevelCritical);
+    EXPECT_EQ(rec.sink.messages[0].text, std::string("/home/u/.Quorel/orvanto.usr: FontSize=") + c.value +
+                                             " is outside 4..72, " + std::to_string(c.size) + " is taken");
+  }
+}
+
 TEST(AplStgsGrids, ColumnWidthsAndRowHeight) {
   platform::StringGrid grid(nullptr, "SGT");
   grid.SetColCount(12);
