@@ -366,8 +366,8 @@ TEST_F(LayoutTest, ToolWindowsOpenOnTheScreenAboveTheMainWindow) {
   EXPECT_GE(frame.top(), screen.top());
   EXPECT_FALSE(frame.intersects(menu)) << Text(frame) << " covers the menu " << Text(menu);
   EXPECT_NEAR(frame.center().x(), screen.center().x(), 2);
-  const std::vector<Form*> secondary = {&log, windows.Kernel.get(), windows.Records.get(), windows.Elements.get(),
-                                       windows.About.get()};
+  // (The Recorder lies in the main window's workspace: the screen tests place it.)
+  const std::vector<Form*> secondary = {&log, windows.Kernel.get(), windows.Elements.get(), windows.About.get()};
   for (Form* f : secondary) {
     f->Show();
     Settle();
