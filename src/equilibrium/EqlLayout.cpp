@@ -70,6 +70,15 @@ int ColumnsWidth(const StringGrid& g, int last) {
   return w;
 }
 
+// The width a tool bar's shown buttons and controls take side by side (none while hidden).
+int ButtonsWidth(const ToolBar& bar) {
+  if (!bar.Visible()) return 0;
+  int w = 0;
+  for (const auto& c : bar.Children())
+    if (c->Visible()) w += c->Width();
+  return w;
+}
+
 // The height a phase window needs to show its bars, its grid's header and rows rows (0 while
 // its grid has not been laid out in it).
 int RowsHeight(const TPhaseWnd& w, int rows) {
@@ -90,15 +99,20 @@ WorkspacePlan TEqlMainWnd::CurrentWorkspacePlan() const {
   WorkspacePlan plan;
   plan.width = MDIClientWidth();
   plan.height = MDIClientHeight();
+  // Every phase window has the same bars: the least height measured is the one that holds
+  // (a window made just now has not been laid out yet and measures more).
+  int least = 0, buttons = 0;
   for (int s = 1; s <= PhaseSlotCount; ++s) {
     TPhaseWnd* w = PhaseWindow(s);
     if (!Arranged(w)) continue;
     plan.phaseSlots.push_back(s);
-    plan.phaseMinHeights.push_back(RowsHeight(*w, 2));
+    if (const int h = RowsHeight(*w, 2); h > 0 && (least == 0 || h < least)) least = h;
     plan.phaseFullWidth = std::max(plan.phaseFullWidth, ColumnsWidth(*w->SGPhase, w->SGPhase->ColCount() - 1));
+    buttons = std::max(buttons, ButtonsWidth(*w->ToolBar1));
     plan.phaseMinWidth = std::max(plan.phaseMinWidth, ColumnsWidth(*w->SGPhase, ColCoefficient));
   }
-  plan.phaseFullWidth += WorkspacePhaseFrame;
+  plan.phaseMinHeights.assign(plan.phaseSlots.size(), least);
+  plan.phaseFullWidth = std::max(plan.phaseFullWidth + WorkspacePhaseFrame, buttons + WorkspaceToolBarFrame);
   plan.phaseMinWidth += WorkspacePhaseFrame;
   plan.chart = Arranged(WorkspaceWindow(WorkspaceChartKey));
   plan.recorder = Arranged(WorkspaceWindow(WorkspaceRecorderKey));

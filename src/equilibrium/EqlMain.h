@@ -168,13 +168,14 @@ constexpr int WorkspaceChartMinWidth = 400;
 // frame and horizontal scroll bar below its rows.
 constexpr int WorkspacePhaseFrame = 30;
 constexpr int WorkspacePhaseGridFrame = 20;
+constexpr int WorkspaceToolBarFrame = 8;  // ... and beside its tool bar
 // An area smaller than this each way is a frame still on its way to its size: not arranged.
 constexpr int WorkspaceMinArea = 120;
 struct WorkspacePlan {
   int width = 0, height = 0;    // the frame's area for its children
   std::vector<int> phaseSlots;  // the phase windows to place, in slot order
   std::vector<int> phaseMinHeights;  // ... the height each needs for its bars and two rows
-  int phaseFullWidth = 0;       // a phase window showing all its columns
+  int phaseFullWidth = 0;       // a phase window showing all its columns and tool buttons
   int phaseMinWidth = 0;        // ... showing the substance and result columns
   bool chart = false, recorder = false;
 };
