@@ -298,8 +298,6 @@ class ToolBarView : public ViewBase {
     if (comp_->Height() != height) comp_->SetHeight(height);
     arranging_ = false;
   }
-  // The overflow button (nullptr while every button fits).
-  QToolButton* OverflowButton() const { return more_ && !more_->isHidden() ? more_.data() : nullptr; }
 
  protected:
   QToolButton* MoreButton() {
@@ -324,8 +322,27 @@ class ToolBarView : public ViewBase {
     for (const auto& child : comp_->Children()) {
       Component* c = child.get();
       if (std::find(overflowed_.begin(), overflowed_.end(), c) == overflowed_.end()) continue;
+      QPointer<ToolBarView> self(this);
+      // A pick list on the bar: its items, the chosen one checked.
+      if (auto* cb = dynamic_cast<ComboBox*>(c)) {
+        if (cb->Items().Count() == 0) continue;
+        if (pendingSeparator) menu->addSeparator();
+        pendingSeparator = false;
+        const std::string title = !cb->Hint().empty() ? cb->Hint() : cb->Text();
+        QMenu* sub = menu->addMenu(ToQt(title.empty() ? cb->Name() : title));
+        sub->setEnabled(cb->Enabled());
+        for (int i = 0; i < cb->Items().Count(); ++i) {
+          QAction* a = sub->addAction(ToQt(cb->Items()[i]));
+          a->setCheckable(true);
+          a->setChecked(i == cb->ItemIndex());
+          QObject::connect(a, &QAction::triggered, this, [self, cb, i] {
+            if (self && self->Owns(cb) && i < cb->Items().Count()) cb->UserSelect(i);
+          });
+        }
+        continue;
+      }
       auto* tb = dynamic_cast<ToolButton*>(c);
-      if (!tb) continue;  // a control on the bar has no menu form
+      if (!tb) continue;  // an edit or a label on the bar has no menu form
       if (tb->Style() == ToolButtonStyle::Separator || tb->Style() == ToolButtonStyle::Divider) {
         pendingSeparator = !menu->isEmpty();
         continue;
@@ -339,7 +356,6 @@ class ToolBarView : public ViewBase {
       a->setCheckable(tb->Style() == ToolButtonStyle::Check);
       a->setChecked(tb->Down());
       if (!tb->Hint().empty() && tb->Hint() != label) a->setToolTip(ToQt(tb->Hint()));
-      QPointer<ToolBarView> self(this);
       QObject::connect(a, &QAction::triggered, this, [self, c] {
         if (self && self->Owns(c)) c->UserClick();
       });

@@ -18,8 +18,8 @@
 #include <functional>
 #include <limits>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "gui/ViewBase.h"
