@@ -48,6 +48,7 @@
 #include "gui/Gui.h"
 #include "gui/ViewBase.h"
 #include "../support/chart_text_boxes.h"
+#include "../support/gui_settle.h"
 #include "platform/Components.h"
 #include "platform/System.h"
 #include "pure_substance/MdiMain.h"
@@ -215,16 +216,9 @@ std::vector<std::string> LayoutProblems(Form& form) {
   return problems;
 }
 
-void Settle() {
-  for (int i = 0; i < 3; ++i) platform::ProcessMessages();
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using guitest::Settle;
 
-fs::path ScreenshotFolder() {
-  fs::path dir = fs::path(QUOREL_BUILD_DIR) / "screenshots";
-  fs::create_directories(dir);
-  return dir;
-}
+fs::path ScreenshotFolder() { return guitest::PictureFolder("screenshots"); }
 
 // Shows every window that exists (the main window first, already shown), checks it, takes its
 // picture, and hides it again. Returns the problems by window.

@@ -31,6 +31,7 @@
 
 #include <unistd.h>
 
+#include "../support/gui_settle.h"
 #include "equilibrium/EqlMain.h"
 #include "equilibrium/Phase.h"
 #include "gui/Gui.h"
@@ -71,16 +72,9 @@ std::string Lines(const std::vector<std::string>& v) {
 
 QRect OnScreen(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 
-void Settle() {
-  for (int i = 0; i < 4; ++i) platform::ProcessMessages();
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using guitest::Settle;
 
-fs::path ShotFolder() {
-  fs::path dir = fs::path(QUOREL_BUILD_DIR) / "shots";
-  fs::create_directories(dir);
-  return dir;
-}
+fs::path ShotFolder() { return guitest::PictureFolder("shots"); }
 
 void Shot(QWidget* w, const std::string& name) {
   ASSERT_NE(w, nullptr);
