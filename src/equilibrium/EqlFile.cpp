@@ -473,6 +473,7 @@ int TEqlMainWnd::EqlFileReader(const std::string& given) {
   PVMode = item < int(PVItemSlots.size()) ? PVItemSlots[item] : 0;
   CbxPVChange();
   if (GrfWnd) GrfWnd->SettingsFileName = store.UserSettingsFile;
+  ArrangeWorkspace();  // the system's phase windows beside the chart
   ResultsValidFlag = false;
   SystemChangedFlag = false;
   return 1;
@@ -519,6 +520,7 @@ void TEqlMainWnd::MnuCloseClick(Component* sender) {
   StBar->SetPanelText(0, "Elements:0");
   Application().SetTitle("Equilibrium");
   if (TablOprtWnd) TablOprtWnd->SetCaption("Recorder");
+  ArrangeWorkspace();
   SystemChangedFlag = false;
 }
 

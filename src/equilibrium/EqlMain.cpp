@@ -285,11 +285,7 @@ TEqlMainWnd::TEqlMainWnd(Component* owner) : Form(owner, "EqlMainWnd") {
     if (AplMsgWnd) AplMsgWnd->ShowInFront();
   };
   BtnMsg->OnClick = showMessages;
-  BtnRecords->OnClick = [](Component*) {
-    if (!TablOprtWnd) return;
-    TablOprtWnd->Show();
-    TablOprtWnd->BringToFront();
-  };
+  BtnRecords->OnClick = [this](Component*) { ShowRecorder(); };
   BtnSearch->OnClick = [](Component*) { ShowRecordSearch(); };
   MnuMessage->OnClick = showMessages;
   auto help = [](Component*) {
@@ -503,13 +499,13 @@ void TEqlMainWnd::StartUp() {
   }
   RefreshPhaseMenus();
   ActivePhaseSlot = 1;
-  ArrangeFirstPhaseWindows();
-  // 8. The chart, then the tool bar look.
+  // 8. The chart, then the tool bar look; the chart beside the phase windows.
   if (GrfWnd) {
     GrfWnd->InitChartWindow();
     GrfWnd->CanPaint = true;
     GrfWnd->FormResize();
   }
+  ArrangeWorkspace();
   MnuShowCaptionClick(nullptr);
   MnuToolBarsClick(nullptr);
   EditTsysChange();
@@ -713,37 +709,8 @@ void TEqlMainWnd::CbxPVChange() {
 void TEqlMainWnd::FormResize() {
   const int w = Width() >= 500 ? Width() - 40 : 500;
   for (int i = 0; i < 4; ++i) StBar->SetPanelWidth(i, w < 1032 ? w / 8 : 128);
-  if (firstArrangement_.empty()) return;
-  // Until the user changes it, the first arrangement follows the frame.
-  const int slots[3] = {1, 3, 6};
-  for (std::size_t i = 0; i < 3; ++i) {
-    TPhaseWnd* p = PhaseWindow(slots[i]);
-    const std::array<int, 4> b = firstArrangement_[i];
-    if (!p || p->Left() != b[0] || p->Top() != b[1] || p->Width() != b[2] || p->Height() != b[3]) {
-      firstArrangement_.clear();
-      return;
-    }
-  }
-  ArrangeFirstPhaseWindows();
-}
-
-void TEqlMainWnd::ArrangeFirstPhaseWindows() {
-  const int width = MDIClientWidth(), height = MDIClientHeight();
-  firstArrangement_.clear();
-  if (width <= 0 || height <= 0) return;
-  // Gas.1 takes half of the height, Liq.1 and Sol.1 a quarter each.
-  const int slots[3] = {1, 3, 6};
-  const int tops[4] = {0, height / 2, height / 2 + height / 4, height};
-  for (std::size_t i = 0; i < 3; ++i) {
-    TPhaseWnd* p = PhaseWindow(slots[i]);
-    if (!p) {
-      firstArrangement_.clear();
-      return;
-    }
-    p->SetWindowState(WindowState::Normal);
-    p->SetBounds(0, tops[i], width, tops[i + 1] - tops[i]);
-    firstArrangement_.push_back({p->Left(), p->Top(), p->Width(), p->Height()});
-  }
+  // Until the user changes it, the arrangement of the workspace follows the frame.
+  FollowWorkspace();
 }
 
 void TEqlMainWnd::MnuToolBarsClick(Component* sender) {
@@ -2025,6 +1992,7 @@ OrvantoWindows::OrvantoWindows() {
   Settings = std::make_unique<TAplStgsWnd>();
   About = std::make_unique<TInfoDlg>();
   Records = std::make_unique<TTablOprtWnd>();
+  Records->SetFormStyle(FormStyle::MDIChild);  // the Recorder lies in the workspace, beside the chart
   Messages = std::make_unique<TAplMsgWnd>();
   Balance = std::make_unique<TElBalanceDlg>();
   RecordDefinition = std::make_unique<TRcrdDefDlg>();

@@ -230,6 +230,33 @@ extern ChartVariableHooks EqlChartHooks;
 // Fills EqlChartHooks and the chart hooks of EqlMainHooks with the chart and its variables.
 void InstallChartHooks();
 
+// The workspace of the main window, in designed units: what the arrangement places and where.
+// Keys of the places: a phase slot (1..8), the chart or the Recorder.
+constexpr int WorkspaceChartKey = 0;
+constexpr int WorkspaceRecorderKey = -1;
+// The least width of the chart column beside the phase windows.
+constexpr int WorkspaceChartMinWidth = 400;
+// A phase window's frame and vertical scroll bar beside its grid's columns, and its grid's
+// frame and horizontal scroll bar below its rows.
+constexpr int WorkspacePhaseFrame = 30;
+constexpr int WorkspacePhaseGridFrame = 20;
+constexpr int WorkspaceToolBarFrame = 8;  // ... and beside its tool bar
+// An area smaller than this each way is a frame still on its way to its size: not arranged.
+constexpr int WorkspaceMinArea = 120;
+struct WorkspacePlan {
+  int width = 0, height = 0;    // the frame's area for its children
+  std::vector<int> phaseSlots;  // the phase windows to place, in slot order
+  std::vector<int> phaseMinHeights;  // ... the height each needs for its bars and two rows
+  int phaseFullWidth = 0;       // a phase window showing all its columns and tool buttons
+  int phaseMinWidth = 0;        // ... showing the substance and result columns
+  bool chart = false, recorder = false;
+};
+struct WorkspacePlace {
+  int key;
+  int left, top, width, height;
+};
+std::vector<WorkspacePlace> PlanWorkspace(const WorkspacePlan& plan);
+
 class TEqlMainWnd : public platform::Form, public PhaseHost {
  public:
   explicit TEqlMainWnd(platform::Component* owner = nullptr);
@@ -491,6 +518,20 @@ class TEqlMainWnd : public platform::Form, public PhaseHost {
   bool ButtonCaptionsShown() const override;
   std::string SystemFolder() const override;
 
+  // The workspace: the phase windows one above the other on the left (gas phases twice as high
+  // as the others), the chart on the right with the Recorder below it while that is shown, so
+  // that no window hides another's tool bar, grid header or legend. Made at the start, after a
+  // system file is read and after File > Close; it follows the frame's size until the user
+  // moves or sizes one of its windows or opens another one.
+  void ArrangeWorkspace();
+  // The arrangement stands as it was made.
+  bool WorkspaceArranged() const;
+  // What the arrangement places now: the frame's area and its shown windows.
+  WorkspacePlan CurrentWorkspacePlan() const;
+  // "Records": the Recorder in front; shown for the first time, it takes its place below the
+  // chart.
+  void ShowRecorder();
+
   // Wraps the commands of a window so that they are refused while a calculation runs.
   void GuardCommands(platform::Component& root);
 
@@ -541,11 +582,19 @@ class TEqlMainWnd : public platform::Form, public PhaseHost {
     std::vector<double> axisFrom, axisTo;
   };
   NewSystemState newSystem_;
-  // The first arrangement of the phase windows of the start (Gas.1 over Liq.1 over Sol.1, each
-  // the width of the frame, so that no window hides another's tool bar or grid header); it
-  // follows the frame's size until the user moves or sizes one of them.
-  void ArrangeFirstPhaseWindows();
-  std::vector<std::array<int, 4>> firstArrangement_;
+  // The workspace arrangement (EqlLayout.cpp): the windows it placed and where.
+  struct ArrangedWindow {
+    int key;
+    std::array<int, 4> bounds;
+  };
+  std::vector<ArrangedWindow> arrangement_;
+  bool recorderPlaced_ = false;  // the Recorder has had its first place
+  platform::Form* WorkspaceWindow(int key) const;
+  void PlaceWorkspaceWindow(const WorkspacePlace& place);
+  // Arranges the workspace again when the arrangement still stands (the frame changed size).
+  void FollowWorkspace();
+  // The window of key stands where the arrangement put it.
+  bool StandsArranged(int key) const;
   void KeepNewSystemState();
   void RestoreNewSystemState();
   // Gases of the run that the chosen equation computes as ideal for want of critical data, and

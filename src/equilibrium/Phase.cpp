@@ -148,8 +148,11 @@ TPhaseWnd::TPhaseWnd(Component* owner) : Form(owner, "GasWnd1") {
   SGPhase->SetFixedRows(1);
   SGPhase->SetFixedCols(0);
   SGPhase->SetOptions(goDefaultOptions | goEditing | goColSizing | goThumbTracking);
-  SGPhase->SetDefaultColWidth(88);
+  // Narrow columns that widen to their values: the whole grid in view beside the chart until
+  // the numbers need the room.
+  SGPhase->SetDefaultColWidth(52);
   SGPhase->SetColWidths(0, 110);
+  SGPhase->SetFitColumnsToValues(true);
 
   // Dimension and concentration menus.
   PopupMenuDimIn = Make<PopupMenu>(this, "PopupMenuDimIn");

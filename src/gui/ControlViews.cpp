@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -26,6 +27,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "gui/ViewBase.h"
@@ -137,6 +140,9 @@ QIcon ThemeIconFor(std::string_view caption) {
   return QIcon();
 }
 
+// Lays out the buttons of the tool bar that view shows (nothing for any other view).
+void ArrangeToolBar(ViewBase* view);
+
 class ToolButtonView : public ViewBase {
  public:
   ToolButtonView(ToolButton& b, QWidget* parent) : ViewBase(b, new QToolButton(parent)) {
@@ -205,14 +211,17 @@ class ToolButtonView : public ViewBase {
     if (what == Property::Down || what == Property::Style || what == Property::ImageIndex ||
         what == Property::Enabled || what == Property::ShowCaptions)
       Sync();
+    // A button shown or hidden takes or gives back its room on the bar.
+    if (what == Property::Visible) ArrangeToolBar(ParentView());
   }
 
  public:
   void Refresh() { Sync(); }
 };
 
-// A row of tool buttons laid out from the left in their order; a button that does not fit
-// starts the next row, and the bar grows to show every row.
+// A row of tool buttons laid out from the left in their order. The buttons that do not fit the
+// bar's width give way to an overflow button at its right end, whose menu holds them, so that
+// every command stays within reach (as Qt's own tool bars do it).
 class ToolBarView : public ViewBase {
  public:
   ToolBarView(Component& c, QWidget* parent) : ViewBase(c, new QFrame(parent)) {
@@ -229,12 +238,14 @@ class ToolBarView : public ViewBase {
     // Each button's size: the bar's button size, or what its caption and picture need.
     struct Place { Component* c; int w; };
     std::vector<Place> places;
-    int rowHeight = bar ? bar->ButtonHeight() : comp_->Height();
+    // A tool bar's row is as high as its buttons; a cool bar's as its bars.
+    int rowHeight = bar ? bar->ButtonHeight() : 0;
     for (const auto& child : comp_->Children()) {
       Component* c = child.get();
       if (!c->Visible() || !ViewOf(c)) continue;
       int w = c->Width() > 0 ? c->Width() : (bar ? bar->ButtonWidth() : 23);
-      int h = bar ? bar->ButtonHeight() : comp_->Height();
+      int h = bar ? bar->ButtonHeight() : c->Height();
+      if (!bar) rowHeight = std::max(rowHeight, h);
       if (auto* tb = dynamic_cast<ToolButton*>(c)) {
         QWidget* bw = ViewOf(c)->Widget();
         auto* qb = qobject_cast<QToolButton*>(bw);
@@ -254,24 +265,117 @@ class ToolBarView : public ViewBase {
       }
       places.push_back({c, w});
     }
-    int x = 0, y = 0;
     const int width = comp_->Width();
+    int total = 0;
+    for (const Place& p : places) total += p.w;
+    // Too many buttons for the bar: the last ones go into the overflow menu.
+    const bool overflow = bar && total > width && !places.empty();
+    int room = width;
+    if (overflow) {
+      QToolButton* more = MoreButton();
+      room = std::max(0, width - sc.CeilX(more->sizeHint().width()));
+    }
+    overflowed_.clear();
+    int x = 0;
     for (const Place& p : places) {
-      if (x > 0 && x + p.w > width) {
-        x = 0;
-        y += rowHeight;
-      }
-      p.c->SetBounds(x, y, p.w, rowHeight);
+      QWidget* w = ViewOf(p.c)->Widget();
+      const bool fits = !overflow || x + p.w <= room;
+      if (!fits) overflowed_.push_back(p.c);
+      p.c->SetBounds(x, 0, p.w, bar ? rowHeight : p.c->Height());
+      if (w && w->isHidden() == fits) w->setVisible(fits);
       x += p.w;
     }
-    // The bar is as high as its rows need (never lower than designed).
-    const int need = places.empty() ? designed_height_ : y + rowHeight + 2;
+    if (more_) {
+      if (overflow) {
+        const QRect r = sc.Rect(room, 0, width - room, rowHeight);
+        more_->setGeometry(QRect(widget_->width() - r.width(), r.top(), r.width(), r.height()));
+        more_->raise();
+      }
+      if (more_->isHidden() == overflow) more_->setVisible(overflow);
+    }
+    // The bar is as high as its row needs (never lower than designed).
+    const int need = places.empty() ? designed_height_ : rowHeight + 2;
     const int height = std::max(designed_height_, need);
     if (comp_->Height() != height) comp_->SetHeight(height);
     arranging_ = false;
   }
 
  protected:
+  QToolButton* MoreButton() {
+    if (more_) return more_;
+    more_ = new QToolButton(widget_);
+    more_->setObjectName(QStringLiteral("ToolBarOverflow"));
+    more_->setAutoRaise(true);
+    more_->setText(QString(QChar(0x00BB)));
+    more_->setToolTip(QStringLiteral("More buttons"));
+    more_->setPopupMode(QToolButton::InstantPopup);
+    more_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    auto* menu = new QMenu(more_);
+    more_->setMenu(menu);
+    QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillOverflowMenu(menu); });
+    return more_;
+  }
+  // The commands of the buttons that have no room, in their order.
+  void FillOverflowMenu(QMenu* menu) {
+    menu->clear();
+    if (!comp_) return;
+    bool pendingSeparator = false;
+    for (const auto& child : comp_->Children()) {
+      Component* c = child.get();
+      if (std::find(overflowed_.begin(), overflowed_.end(), c) == overflowed_.end()) continue;
+      QPointer<ToolBarView> self(this);
+      // A pick list on the bar: its items, the chosen one checked.
+      if (auto* cb = dynamic_cast<ComboBox*>(c)) {
+        if (cb->Items().Count() == 0) continue;
+        if (pendingSeparator) menu->addSeparator();
+        pendingSeparator = false;
+        const std::string title = !cb->Hint().empty() ? cb->Hint() : cb->Text();
+        QMenu* sub = menu->addMenu(ToQt(title.empty() ? cb->Name() : title));
+        sub->setEnabled(cb->Enabled());
+        for (int i = 0; i < cb->Items().Count(); ++i) {
+          QAction* a = sub->addAction(ToQt(cb->Items()[i]));
+          a->setCheckable(true);
+          a->setChecked(i == cb->ItemIndex());
+          QObject::connect(a, &QAction::triggered, this, [self, cb, i] {
+            if (self && self->Owns(cb) && i < cb->Items().Count()) cb->UserSelect(i);
+          });
+        }
+        continue;
+      }
+      auto* tb = dynamic_cast<ToolButton*>(c);
+      if (!tb) continue;  // an edit or a label on the bar has no menu form
+      if (tb->Style() == ToolButtonStyle::Separator || tb->Style() == ToolButtonStyle::Divider) {
+        pendingSeparator = !menu->isEmpty();
+        continue;
+      }
+      if (pendingSeparator) menu->addSeparator();
+      pendingSeparator = false;
+      const std::string label = tb->Caption().empty() ? tb->Hint() : tb->Caption();
+      auto* qb = qobject_cast<QToolButton*>(ViewOf(c) ? ViewOf(c)->Widget() : nullptr);
+      QAction* a = menu->addAction(qb ? qb->icon() : QIcon(), StripMnemonic(label));
+      a->setEnabled(tb->Enabled());
+      a->setCheckable(tb->Style() == ToolButtonStyle::Check);
+      a->setChecked(tb->Down());
+      if (!tb->Hint().empty() && tb->Hint() != label) a->setToolTip(ToQt(tb->Hint()));
+      QObject::connect(a, &QAction::triggered, this, [self, c] {
+        if (self && self->Owns(c)) c->UserClick();
+      });
+      // A drop-down button's menu has an entry of its own.
+      if (tb->Style() == ToolButtonStyle::DropDown && tb->DropdownMenu()) {
+        QAction* d = menu->addAction(StripMnemonic(label) + QStringLiteral(" \u25B8"));
+        d->setEnabled(tb->Enabled());
+        QObject::connect(d, &QAction::triggered, this, [self, tb] {
+          if (self && self->Owns(tb)) tb->UserDropDown();
+        });
+      }
+    }
+  }
+  bool Owns(const Component* c) const {
+    if (!comp_) return false;
+    for (const auto& child : comp_->Children())
+      if (child.get() == c) return true;
+    return false;
+  }
   void Apply(Property what) override {
     ViewBase::Apply(what);
     if (what == Property::Color) SetBackground(widget_, comp_->Color(), clBtnFace);
@@ -283,12 +387,20 @@ class ToolBarView : public ViewBase {
       ArrangeButtons();
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::ChildAdded || event->type() == QEvent::LayoutRequest) ArrangeButtons();
+    if (event->type() == QEvent::ChildAdded || event->type() == QEvent::LayoutRequest ||
+        (watched == widget_ && event->type() == QEvent::Resize))
+      ArrangeButtons();
     return ViewBase::eventFilter(watched, event);
   }
   bool arranging_ = false;
   int designed_height_ = -1;
+  QPointer<QToolButton> more_;
+  std::vector<Component*> overflowed_;  // compared only
 };
+
+void ArrangeToolBar(ViewBase* view) {
+  if (auto* bar = dynamic_cast<ToolBarView*>(view)) bar->ArrangeButtons();
+}
 
 // --- check box and radio buttons ---
 
@@ -706,6 +818,32 @@ class StatusBarView : public ViewBase {
   }
 
  protected:
+  // The panels take their widths; on a bar narrower than their sum they share it in the same
+  // proportions, each text shortened within its own panel, so that none runs over another.
+  void FitPanels() {
+    const int n = int(labels_.size());
+    if (n == 0) return;
+    std::vector<int> want(std::size_t(n), 0);
+    int sum = 0;
+    for (int i = 0; i + 1 < n; ++i) sum += want[std::size_t(i)] = std::max(0, wanted_[std::size_t(i)]);
+    // The bar's own margins and the gaps between the panels.
+    const int room = std::max(0, widget_->width() - 8 - 6 * n);
+    for (int i = 0; i < n; ++i) {
+      PanelLabel* l = labels_[std::size_t(i)];
+      if (i + 1 == n) {
+        l->setMinimumWidth(0);
+        l->setMaximumWidth(QWIDGETSIZE_MAX);
+        continue;
+      }
+      const int w = sum > room && sum > 0 ? int(std::int64_t(want[std::size_t(i)]) * room / sum) : want[std::size_t(i)];
+      l->setMinimumWidth(w);
+      l->setMaximumWidth(w);
+    }
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget_ && event->type() == QEvent::Resize) FitPanels();
+    return ViewBase::eventFilter(watched, event);
+  }
   void Rebuild() {
     auto* sb = static_cast<StatusBar*>(comp_);
     auto* w = static_cast<QStatusBar*>(widget_.data());
@@ -722,25 +860,23 @@ class StatusBarView : public ViewBase {
       w->addWidget(l, 0);
       labels_.push_back(l);
     }
+    wanted_.assign(std::size_t(n), 0);
     for (int i = 0; i < n; ++i) {
       PanelLabel* l = labels_[std::size_t(i)];
       bool last = i == n - 1;
       if (sb->SimplePanel()) {
         l->SetFullText(ToQt(sb->SimpleText()));
-        l->setMinimumWidth(0);
-        l->setMaximumWidth(QWIDGETSIZE_MAX);
       } else {
         const StatusPanel& p = sb->Panels()[std::size_t(i)];
         l->SetFullText(ToQt(p.Text));
         l->setAlignment(ToQtAlign(p.Alignment));
-        const int width = Scale().X(p.Width);
-        l->setMinimumWidth(last ? 0 : width);
-        l->setMaximumWidth(last ? QWIDGETSIZE_MAX : width);
+        wanted_[std::size_t(i)] = Scale().X(p.Width);
       }
       w->removeWidget(l);
       w->addWidget(l, last ? 1 : 0);
       l->show();
     }
+    FitPanels();
   }
   void Apply(Property what) override {
     ViewBase::Apply(what);
@@ -748,6 +884,7 @@ class StatusBarView : public ViewBase {
     if (what == Property::Color) SetBackground(widget_, comp_->Color(), clBtnFace);
   }
   std::vector<PanelLabel*> labels_;
+  std::vector<int> wanted_;  // each panel's width in pixels (the last one takes the rest)
 };
 
 // --- pages ---

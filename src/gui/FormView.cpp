@@ -137,9 +137,11 @@ class FormView : public ViewBase {
   void ClientRemainder(const QRect& r) override {
     if (!mdi_) return;
     mdi_->setGeometry(r);
-    // The children's area, for the frame's Tile (the viewport less the area's scroll bars).
+    // The children's area, for the frame's Tile (the viewport less the area's scroll bars), in
+    // whole designed units that never reach beyond its pixels: windows that share it edge to
+    // edge leave the area without scroll bars.
     const QSize v = mdi_->viewport()->size().isEmpty() ? r.size() : mdi_->viewport()->size();
-    Frm()->SetMDIClientSize(int(std::lround(v.width() / scale_.x)), int(std::lround(v.height() / scale_.y)));
+    Frm()->SetMDIClientSize(int(v.width() / scale_.x + 1e-9), int(v.height() / scale_.y + 1e-9));
   }
   void SetWaiter(QEventLoop* loop) { waiter_ = loop; }
   void ChildrenBound() override {
@@ -294,8 +296,15 @@ class FormView : public ViewBase {
   }
   // The window's size on screen becomes the form's size (designed units).
   void TakeSize() {
-    QSize s = Window()->size();
-    if (sub_) s = sub_->size();
+    if (sub_) {
+      // An MDI child's edges are its designed edges scaled: children that touch in their frame
+      // stay touching, and a size that shows as designed stays as designed.
+      int l, t, w, h;
+      scale_.FromRect(sub_->geometry(), *Frm(), l, t, w, h);
+      Frm()->UserResize(w, h);
+      return;
+    }
+    const QSize s = Window()->size();
     Frm()->UserResize(scale_.FromX(s.width(), Frm()->Width()), scale_.FromY(s.height(), Frm()->Height()));
   }
   // Where a window goes when it is first shown: the centre of the screen or of the main window
@@ -322,7 +331,7 @@ class FormView : public ViewBase {
   // Moves the window (its frame included) fully onto the work area, or at least its title bar
   // when it is larger than that.
   void KeepOnScreen() {
-    if (sub_ || keeping_) return;
+    if (sub_ || keeping_ || SizedByWindowManager()) return;
     keeping_ = true;
     const QRect area = WorkArea();
     const QMargins m = FrameMargins();
@@ -339,14 +348,22 @@ class FormView : public ViewBase {
     }
     keeping_ = false;
   }
+  // A shown top-level window that is maximised or minimised has the place the window manager
+  // gave it: a move or resize now would take it out of that state (or put its title bar off
+  // the screen). Its designed place is its normal one, for when it is restored.
+  bool SizedByWindowManager() const {
+    return !sub_ && Window()->isVisible() &&
+           (Window()->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+  }
   void ApplyText() override { Window()->setWindowTitle(ToQt(comp_->Caption())); }
   void ApplyGeometry() override {
     Form* f = Frm();
     ApplySizeLimits();
+    if (SizedByWindowManager()) return;
     QWidget* w = Frame();
     // A window's place is in screen pixels; an MDI child lies in its frame like a control.
     const QPoint pos = sub_ ? QPoint(scale_.X(f->Left()), scale_.Y(f->Top())) : QPoint(f->Left(), f->Top());
-    const QSize size = ShownSize();
+    const QSize size = sub_ ? scale_.Rect(f->Left(), f->Top(), f->Width(), f->Height()).size() : ShownSize();
     if (w->pos() != pos) w->move(pos);
     if (w->size() != size) w->resize(size);
     if (!sub_ && Window()->isVisible()) KeepOnScreen();
@@ -382,6 +399,10 @@ class FormView : public ViewBase {
             if (!placed_) PlaceFirst();
           }
           placed_ = true;
+          // A window that opens maximised asks for it before it is mapped, so that the window
+          // manager maps it so (its title bar in view) instead of sizing it afterwards.
+          if (!sub_ && !Window()->isVisible() && f->GetWindowState() == WindowState::Maximized)
+            Window()->setWindowState(Window()->windowState() | Qt::WindowMaximized);
           Window()->show();
           if (sub_) sub_->show();
           ApplyState();

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
@@ -14,8 +15,11 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "gui/ViewBase.h"
@@ -261,7 +265,14 @@ class GridModel : public QAbstractTableModel {
     if (grid_->HasOption(goEditing)) f |= Qt::ItemIsEditable;
     return f;
   }
+  // Whether a column title shows cut at its column's present width (the view tells).
+  std::function<bool(int section, const QString& text)> TitleCut;
   QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    if (grid_ && role == Qt::ToolTipRole && o == Qt::Horizontal && HeaderRows()) {
+      // A title too long for its column shows whole as its tip.
+      const QString text = ToQt(grid_->Cells(GridCol(section), 0));
+      return TitleCut && TitleCut(section, text) ? QVariant(text) : QVariant();
+    }
     if (!grid_ || role != Qt::DisplayRole) return {};
     if (o == Qt::Horizontal) return HeaderRows() ? ToQt(grid_->Cells(GridCol(section), 0)) : QVariant();
     return HeaderCols() ? ToQt(grid_->Cells(0, GridRow(section))) : QVariant();
@@ -362,6 +373,14 @@ class GridView : public ViewBase {
       if (comp_) Scroll();
     };
     model_ = new GridModel(&g, w);
+    model_->TitleCut = [this](int section, const QString& text) {
+      QHeaderView* h = Table()->horizontalHeader();
+      QStyleOptionHeader opt;
+      opt.initFrom(h);
+      opt.text = text;
+      const int need = h->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), h).width();
+      return need > h->sectionSize(section);
+    };
     delegate_ = new GridDelegate(model_, w);
     delegate_->grid = &g;
     w->setModel(model_);
@@ -431,6 +450,7 @@ class GridView : public ViewBase {
       // The user's width: it is the column's own from now on (also when it was widened).
       const int col = model_->GridCol(s);
       widened_.erase(col);
+      user_sized_.insert(col);
       Grid()->SetColWidths(col, Scale().FromX(size, Grid()->ColWidths(col)));
     });
     QObject::connect(w->verticalHeader(), &QHeaderView::sectionResized, this, [this](int s, int, int size) {
@@ -532,6 +552,43 @@ class GridView : public ViewBase {
     auto it = widened_.find(col);
     return it == widened_.end() ? own : std::max(own, it->second);
   }
+  // A grid that fits its columns to its values: each column at least as wide as its widest
+  // value below the title row, at most a third of the grid's width (where the grid has one yet).
+  int ValueWidth(const QFontMetrics& fm, const std::string& text) const {
+    return text.empty() ? 0 : fm.horizontalAdvance(ToQt(text)) + 2 * Scale().X(2) + 4;
+  }
+  int FitCap() const {
+    const int w = Table()->width();
+    return w >= 60 ? w / 3 : std::numeric_limits<int>::max();
+  }
+  // The width column col is fitted to from a width its values need.
+  void FitWidth(int col, int need) {
+    need = std::min(need, FitCap());
+    if (need > Scale().X(Grid()->ColWidths(col))) widened_[col] = need;
+    else widened_.erase(col);
+  }
+  void FitColumns() {
+    StringGrid* g = Grid();
+    if (!g->FitColumnsToValues()) return;
+    const QFontMetrics fm(Table()->font());
+    for (int col = model_->HeaderCols(); col < g->ColCount(); ++col) {
+      if (user_sized_.count(col)) continue;
+      int need = 0;
+      for (int r = model_->HeaderRows(); r < g->RowCount(); ++r) need = std::max(need, ValueWidth(fm, g->Cells(col, r)));
+      FitWidth(col, need);
+    }
+  }
+  // One cell changed: its column grows when the value needs it.
+  void FitCell(int col, int row) {
+    StringGrid* g = Grid();
+    if (!g->FitColumnsToValues() || row < model_->HeaderRows() || col < model_->HeaderCols() || user_sized_.count(col))
+      return;
+    const int need = std::min(ValueWidth(QFontMetrics(Table()->font()), g->Cells(col, row)), FitCap());
+    if (need <= ShownWidth(col)) return;
+    FitWidth(col, need);
+    if (col - model_->HeaderCols() < model_->columnCount({})) Table()->setColumnWidth(col - model_->HeaderCols(), ShownWidth(col));
+  }
+
   // Columns first..last widen to their widest text (header included).
   void WidenColumns(int first, int last) {
     StringGrid* g = Grid();
@@ -566,7 +623,10 @@ class GridView : public ViewBase {
   }
 
  protected:
-  void ApplyCell(int col, int row) override { model_->CellChanged(col, row); }
+  void ApplyCell(int col, int row) override {
+    model_->CellChanged(col, row);
+    FitCell(col, row);
+  }
   void Apply(Property what) override {
     ViewBase::Apply(what);
     switch (what) {
@@ -575,16 +635,23 @@ class GridView : public ViewBase {
       case Property::FixedCols:
       case Property::FixedRows:
         model_->Reset();
+        // Rows added are empty: only fewer rows or other columns ask for a new fit.
+        if (what != Property::RowCount || Grid()->RowCount() < fitted_rows_) FitColumns();
+        fitted_rows_ = Grid()->RowCount();
         Geometry();
         SyncCurrent();
         break;
       case Property::Cells:
         model_->AllChanged();
+        FitColumns();
         Geometry();
         break;
       case Property::ColWidths:
-      case Property::RowHeights:
       case Property::DefaultColWidth:
+        FitColumns();
+        Geometry();
+        break;
+      case Property::RowHeights:
       case Property::DefaultRowHeight:
       case Property::Options:
         Geometry();
@@ -624,6 +691,14 @@ class GridView : public ViewBase {
     return ViewBase::MapMouse(watched, pos);
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
+    // A fitted grid of another width has another cap for its columns.
+    if (watched == widget_ && event->type() == QEvent::Resize && comp_ && Grid()->FitColumnsToValues() &&
+        Table()->width() != fitted_width_) {
+      fitted_width_ = Table()->width();
+      SyncGuard guard(*this);
+      FitColumns();
+      Geometry();
+    }
     if (watched == corner_ && event->type() == QEvent::Paint && comp_) {
       auto* button = static_cast<QAbstractButton*>(watched);
       QStyleOptionHeader opt;
@@ -642,6 +717,9 @@ class GridView : public ViewBase {
   QPointer<GridModel> model_;
   QPointer<GridDelegate> delegate_;
   std::map<int, int> widened_;  // grid column -> width in pixels its texts asked for
+  std::set<int> user_sized_;     // grid columns the user gave a width: never fitted again
+  int fitted_width_ = -1;        // the grid's width when its columns were last fitted
+  int fitted_rows_ = 0;          // ... and its row count
   QPointer<QObject> corner_;  // compared only (no cast while it is being destroyed)
 };
 

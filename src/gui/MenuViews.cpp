@@ -110,7 +110,8 @@ class MenuItemView : public MenuHolder {
     if (what != platform::Request::Popup || static_cast<MenuItem*>(comp_)->Count() == 0) return;
     QWidget* below = WidgetOf(static_cast<MenuItem*>(comp_)->PopupComponent());
     auto* menu = static_cast<QMenu*>(ItemsWidget());
-    menu->popup(below ? below->mapToGlobal(QPoint(0, below->height())) : QCursor::pos());
+    // A button that has no room on its bar opens its menu from the bar's overflow menu.
+    menu->popup(below && below->isVisible() ? below->mapToGlobal(QPoint(0, below->height())) : QCursor::pos());
   }
   QAction* action_;
   QPointer<QMenu> submenu_;
@@ -139,7 +140,7 @@ class PopupMenuView : public MenuHolder {
     QPoint at(x, y);
     if (x == -1 && y == -1) {  // below the component that opened it (a drop-down button)
       QWidget* owner = WidgetOf(static_cast<PopupMenu*>(comp_)->PopupComponent());
-      at = owner ? owner->mapToGlobal(QPoint(0, owner->height())) : QCursor::pos();
+      at = owner && owner->isVisible() ? owner->mapToGlobal(QPoint(0, owner->height())) : QCursor::pos();
     }
     static_cast<QMenu*>(widget_.data())->popup(at);
   }

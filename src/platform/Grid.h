@@ -114,6 +114,14 @@ class StringGrid : public Component {
   // calculation wrote them). ColWidths keep the widths the user or the program gave; the user
   // may narrow a widened column again. Nothing headless.
   void WidenColumnsToText(int first, int last) { SendRequest(Request::WidenColumns, first, last); }
+  // The view shows every column at least as wide as its widest value below the title row (up
+  // to a third of the grid's width; a cut title shows whole as its tip), whenever the cells
+  // change. ColWidths keep their values; a column the user sizes keeps the user's width.
+  bool FitColumnsToValues() const { return fit_columns_; }
+  void SetFitColumnsToValues(bool on) {
+    fit_columns_ = on;
+    NotifyChanged(Property::ColWidths);
+  }
 
   // --- current cell and selection ---
   int Col() const { return col_; }
@@ -179,6 +187,7 @@ class StringGrid : public Component {
   GridRect selection_{1, 1, 1, 1};
   GridOptions options_ = goDefaultOptions;
   bool editor_mode_ = false;
+  bool fit_columns_ = false;
   TColor fixed_color_ = clBtnFace;
 };
 

@@ -97,11 +97,24 @@ void TMdiMainWnd::ArrangeTableAndChart() {
     return;
   }
   const int w = MDIClientWidth(), h = MDIClientHeight();
-  const int chartHeight = std::max(std::min(std::max(h / 2, kChartHeight), h - kTableMinHeight), 0);
+  int chartHeight = std::max(std::min(std::max(h / 2, kChartHeight), h - kTableMinHeight), 0);
+  // The table shows kTableRows rows at least, where the chart keeps its least height (or half
+  // the frame) beside them.
+  const int rows = TableHeightForRows(kTableRows);
+  if (h - chartHeight < rows) chartHeight = std::max(h - rows, std::min(kChartMinHeight, h / 2));
   table->SetWindowState(platform::WindowState::Normal);
   chart->SetWindowState(platform::WindowState::Normal);
   table->SetBounds(0, 0, w, h - chartHeight);
   chart->SetBounds(0, h - chartHeight, w, chartHeight);
+}
+
+int TMdiMainWnd::TableHeightForRows(int rows) const {
+  const TPSubstWnd* table = PSubstWnd;
+  if (!table) return 0;
+  const platform::StringGrid& g = *table->SGT;
+  // The window's bars and edits above and below its grid, as laid out (none yet: 0).
+  if (g.Height() <= 0 || g.Height() >= table->Height()) return 0;
+  return table->Height() - g.Height() + g.RowHeights(0) + rows * g.DefaultRowHeight() + kGridFrame;
 }
 void TMdiMainWnd::MnuGraphicClick(platform::Component*) {
   if (GrfWnd) GrfWnd->ShowInFront();

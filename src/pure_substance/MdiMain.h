@@ -73,6 +73,14 @@ class TMdiMainWnd : public platform::Form {
   // The chart's height for its series boxes, and what the table keeps at least.
   static constexpr int kChartHeight = 560;
   static constexpr int kTableMinHeight = 160;
+  // The rows of the table that the arrangement shows at least, and the chart's least height
+  // beside them.
+  static constexpr int kTableRows = 10;
+  static constexpr int kChartMinHeight = 200;
+  // The height the table window needs to show rows rows below its title row (0 before its grid
+  // has been laid out in it).
+  int TableHeightForRows(int rows) const;
+  static constexpr int kGridFrame = 20;  // a grid's frame and horizontal scroll bar
   // Set at the first start: the maximised frame arranges the table and the chart.
   bool ArrangeOnResize = false;
 

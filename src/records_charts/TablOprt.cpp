@@ -138,6 +138,7 @@ TTablOprtWnd::TTablOprtWnd(Component* owner) : Form(owner, "TablOprtWnd") {
   SGT->SetDefaultColWidth(64);
   SGT->SetDefaultRowHeight(16);
   SGT->SetFixedCols(0);
+  SGT->SetFitColumnsToValues(true);  // the records show their numbers whole
   SGT->SetOptions(kGridLines | goRangeSelect | goColSizing | goRowMoving | goRowSelect | goThumbTracking);
   SGT->SetBounds(0, 0, 600, 330);
 

@@ -149,9 +149,12 @@ TEST_F(OrvantoChartTest, TheUserSettingsFileHoldsTheChartSection) {
   TGrfWnd& c = Chart();
   EXPECT_EQ(c.SettingsFileName, SettingsStore().UserSettingsFile);
   EXPECT_EQ(c.SettingsSectionName, "Graphic");
-  // The main window is narrower than the chart: the chart takes 9/10 of it.
+  // The main window is narrower than the chart: the chart lies within its workspace, beside
+  // the phase windows.
   EXPECT_EQ(m->Width(), 600);
-  EXPECT_EQ(c.Width(), 540);
+  EXPECT_GT(c.Left(), 0);
+  EXPECT_LE(c.Left() + c.Width(), m->MDIClientWidth());
+  EXPECT_GE(c.Width(), m->MDIClientWidth() / 2);
   // "Save Now" writes the chart's section into the user file.
   c.GrafBG = platform::RGB(1, 2, 3);
   ASSERT_EQ(m->MnuSaveNowClick(), 1);

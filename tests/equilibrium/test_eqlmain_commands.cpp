@@ -212,8 +212,10 @@ TEST_F(CommandsTest, WindowsOfTheRecordsAndTheChartAndTheHiddenCalculators) {
   m->BtnGraphic->Click();
   EqlChartHooks = saved;
   // Tile (H) stacks the phase windows, Tile (V) sets them side by side (the chart window,
-  // closed down to its icon, stays there).
+  // closed down to its icon, stays there; the Recorder, closed, is hidden).
   windows->Chart->Close();
+  TablOprtWnd->Close();
+  EXPECT_FALSE(TablOprtWnd->Visible());
   m->MnuTileHor->Click();
   EXPECT_EQ(windows->Chart->GetWindowState(), platform::WindowState::Minimized);
   EXPECT_EQ(Phase(1).Left(), Phase(3).Left());

@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <set>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -767,6 +768,88 @@ TEST(GuiTest, ToolButtonsWithoutCaptionsShowAPicture) {
   bar->SetShowCaptions(true);
   Settle();
   EXPECT_EQ(qcalc->toolButtonStyle(), Qt::ToolButtonTextOnly);
+}
+
+// A tool bar narrower than its buttons: those without room go into the menu of an overflow
+// button at the bar's right end and run from there (a drop-down button's menu and a pick list's
+// items too); widened again, the bar shows them all and the overflow button goes.
+TEST(GuiTest, AToolBarTooNarrowKeepsItsButtonsInAnOverflowMenu) {
+  Form form(nullptr, "Tools");
+  form.SetBounds(0, 0, 600, 100);
+  auto* bar = Make<ToolBar>(&form, "ToolBar1");
+  bar->SetAlign(Align::Top);
+  bar->SetShowCaptions(true);
+  std::vector<std::string> clicked;
+  std::vector<ToolButton*> buttons;
+  for (const char* name : {"Open", "Save", "Elements", "Records", "Search", "Memo"}) {
+    ToolButton* b = MakeToolButton(bar, std::string("Btn") + name, name, name);
+    b->OnClick = [&clicked, name](Component*) { clicked.push_back(name); };
+    buttons.push_back(b);
+  }
+  ToolButton* set = MakeToolButton(bar, "BtnSet", "Set", "Set a column");
+  set->SetStyle(ToolButtonStyle::DropDown);
+  auto* menu = Make<PopupMenu>(&form, "PopupSet");
+  menu->Add("MnuInput", "Input");
+  int popups = 0;
+  menu->OnPopup = [&popups](Component*) { ++popups; };
+  set->SetDropdownMenu(menu);
+  auto* axis = Make<ComboBox>(bar, "CbxAxis");
+  axis->SetStyle(ComboStyle::DropDownList);
+  axis->SetHint("Axis");
+  axis->SetWidth(80);
+  for (const char* item : {"[all]", "Y1", "Y2"}) axis->Items().Add(item);
+  axis->SetItemIndex(0);
+  gui::Show(&form);
+  Settle();
+  QWidget* row = gui::WidgetOf(bar);
+  ASSERT_NE(row, nullptr);
+  auto* more = row->findChild<QToolButton*>("ToolBarOverflow");
+  EXPECT_TRUE(!more || !more->isVisible());  // everything fits
+  gui::WidgetOf(&form)->resize(gui::ScaleOf(&form).X(200), gui::WidgetOf(&form)->height());
+  Settle();
+  more = row->findChild<QToolButton*>("ToolBarOverflow");
+  ASSERT_NE(more, nullptr);
+  EXPECT_TRUE(more->isVisible());
+  EXPECT_TRUE(row->rect().contains(more->geometry())) << more->geometry().x() << " in " << row->width();
+  // The buttons on the bar lie whole before the overflow button; the others are hidden.
+  int shown = 0;
+  for (ToolButton* b : buttons) {
+    QWidget* w = gui::WidgetOf(b);
+    if (w->isVisible()) {
+      ++shown;
+      EXPECT_LE(w->geometry().right(), more->geometry().left()) << b->Caption();
+    }
+  }
+  EXPECT_GE(shown, 1);
+  EXPECT_LT(shown, 6);
+  emit more->menu()->aboutToShow();
+  std::map<std::string, QAction*> actions;
+  for (QAction* a : more->menu()->actions())
+    if (!a->isSeparator()) actions[a->text().toStdString()] = a;
+  for (ToolButton* b : buttons)
+    EXPECT_NE(gui::WidgetOf(b)->isVisible(), actions.count(b->Caption()) == 1) << b->Caption();
+  ASSERT_EQ(actions.count("Memo"), 1u);
+  actions["Memo"]->trigger();
+  EXPECT_EQ(clicked, std::vector<std::string>{"Memo"});
+  // The drop-down button: its command and its menu, which opens as from the button.
+  ASSERT_EQ(actions.count("Set"), 1u);
+  ASSERT_EQ(actions.count("Set \xE2\x96\xB8"), 1u);
+  actions["Set \xE2\x96\xB8"]->trigger();
+  EXPECT_EQ(popups, 1);
+  if (auto* shownMenu = qobject_cast<QMenu*>(gui::WidgetOf(menu))) shownMenu->hide();
+  // The pick list: its items, the chosen one checked; choosing one selects it as the user does.
+  ASSERT_EQ(actions.count("Axis"), 1u);
+  QMenu* items = actions["Axis"]->menu();
+  ASSERT_NE(items, nullptr);
+  ASSERT_EQ(items->actions().size(), 3);
+  EXPECT_TRUE(items->actions()[0]->isChecked());
+  items->actions()[2]->trigger();
+  EXPECT_EQ(axis->ItemIndex(), 2);
+  // Wide again: every button on the bar.
+  gui::WidgetOf(&form)->resize(gui::ScaleOf(&form).X(600), gui::WidgetOf(&form)->height());
+  Settle();
+  EXPECT_FALSE(more->isVisible());
+  for (ToolButton* b : buttons) EXPECT_TRUE(gui::WidgetOf(b)->isVisible()) << b->Caption();
 }
 
 TEST(GuiTest, FontColoursAndDefaultButtonsShow) {

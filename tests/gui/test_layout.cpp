@@ -48,6 +48,7 @@
 #include "gui/Gui.h"
 #include "gui/ViewBase.h"
 #include "../support/chart_text_boxes.h"
+#include "../support/gui_settle.h"
 #include "platform/Components.h"
 #include "platform/System.h"
 #include "pure_substance/MdiMain.h"
@@ -215,16 +216,9 @@ std::vector<std::string> LayoutProblems(Form& form) {
   return problems;
 }
 
-void Settle() {
-  for (int i = 0; i < 3; ++i) platform::ProcessMessages();
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using guitest::Settle;
 
-fs::path ScreenshotFolder() {
-  fs::path dir = fs::path(QUOREL_BUILD_DIR) / "screenshots";
-  fs::create_directories(dir);
-  return dir;
-}
+fs::path ScreenshotFolder() { return guitest::PictureFolder("screenshots"); }
 
 // Shows every window that exists (the main window first, already shown), checks it, takes its
 // picture, and hides it again. Returns the problems by window.
@@ -366,8 +360,8 @@ TEST_F(LayoutTest, ToolWindowsOpenOnTheScreenAboveTheMainWindow) {
   EXPECT_GE(frame.top(), screen.top());
   EXPECT_FALSE(frame.intersects(menu)) << Text(frame) << " covers the menu " << Text(menu);
   EXPECT_NEAR(frame.center().x(), screen.center().x(), 2);
-  const std::vector<Form*> secondary = {&log, windows.Kernel.get(), windows.Records.get(), windows.Elements.get(),
-                                       windows.About.get()};
+  // (The Recorder lies in the main window's workspace: the screen tests place it.)
+  const std::vector<Form*> secondary = {&log, windows.Kernel.get(), windows.Elements.get(), windows.About.get()};
   for (Form* f : secondary) {
     f->Show();
     Settle();
