@@ -157,10 +157,11 @@ FaceEntry& ResolveFace(const FontInfo& font) {
   return cache.emplace(key, entry).first->second;
 }
 
-// Glyphs without antialiasing, fully hinted, with whole-pixel metrics.
-void SetMonochromeOptions(cairo_t* cr) {
+// Glyphs fully hinted, with whole-pixel metrics and grey edges: without antialiasing, the thin
+// hooks of small glyphs such as "]" drop out and it reads as "|".
+void SetGlyphOptions(cairo_t* cr) {
   cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_FULL);
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
   cairo_set_font_options(cr, options);
@@ -173,12 +174,12 @@ int HintedCellHeight(cairo_t* cr) {
   return static_cast<int>(std::lround(fe.ascent) + std::lround(fe.descent));
 }
 
-// Selects the canvas font into a context: face, pixel size, monochrome hinted glyphs. A font
+// Selects the canvas font into a context: face, pixel size, hinted glyphs. A font
 // given by its cell height gets the largest em size whose hinted cell fits that height.
 void SelectFont(cairo_t* cr, const FontInfo& font, int cellHeight, int pixelSize) {
   FaceEntry& entry = ResolveFace(font);
   cairo_set_font_face(cr, entry.face);
-  SetMonochromeOptions(cr);
+  SetGlyphOptions(cr);
   double em;
   if (cellHeight > 0) {
     auto it = entry.emForCell.find(cellHeight);

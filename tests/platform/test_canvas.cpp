@@ -325,8 +325,15 @@ TEST(CanvasText, TextLiesInItsBoxBelowAndRightOfTheAnchor) {
   // 10 pt at 96 dpi is a 13-pixel em; DejaVu Sans' cell is about 1.16 em.
   EXPECT_GE(h, 14);
   EXPECT_LE(h, 17);
-  // Glyph pixels are the pure font colour (no antialiasing).
-  for (auto [x, y] : ink) ASSERT_EQ(p.Pixel(x, y), clBlack);
+  // Glyph pixels are the font colour or greys between it and the paper (antialiased edges),
+  // and the stems are the pure colour.
+  int pure = 0;
+  for (auto [x, y] : ink) {
+    const TColor c = p.Pixel(x, y);
+    ASSERT_TRUE((c & 0xFF) == ((c >> 8) & 0xFF) && (c & 0xFF) == ((c >> 16) & 0xFF)) << std::hex << c;
+    pure += c == clBlack;
+  }
+  EXPECT_GT(pure, 10);
   EXPECT_GT(c.TextWidth("HHHH"), 3 * c.TextWidth("H"));
   EXPECT_EQ(c.TextWidth(""), 0);
 }
@@ -433,10 +440,13 @@ TEST(CaptionInitials, PictureShowsTheLettersInItsFrame) {
   for (int y = 1; y < 15; ++y)
     for (int x = 1; x < 15; ++x) {
       colours.insert(p.Pixel(x, y));
-      if (p.Pixel(x, y) == RGB(0x1F, 0x3A, 0x66)) ++text;
+      const TColor c = p.Pixel(x, y), ink = RGB(0x1F, 0x3A, 0x66);
+      const int d = std::abs(int(c & 0xFF) - int(ink & 0xFF)) + std::abs(int((c >> 8) & 0xFF) - int((ink >> 8) & 0xFF)) +
+                    std::abs(int((c >> 16) & 0xFF) - int((ink >> 16) & 0xFF));
+      if (d < 96) ++text;  // the letters, their grey edges near the letters' colour
     }
   EXPECT_GE(colours.size(), 2u);
-  EXPECT_GT(text, 10);  // the letters
+  EXPECT_GT(text, 10);
   EXPECT_EQ(p.Pixel(0, 0), RGB(0x2F, 0x4F, 0x7F));  // the frame
   EXPECT_FALSE(p.SamePixels(CaptionInitialsPicture("Comp.", 16)));
 }
