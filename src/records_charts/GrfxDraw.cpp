@@ -98,9 +98,17 @@ bool TGrfWnd::RefitForPlotSize() {
   for (int k = 0; k < ChartAxisCount; ++k) {
     const std::size_t i = static_cast<std::size_t>(k);
     const ChartAxis& a = Axis[i];
+    // An axis that no data have fitted yet (an empty chart) keeps its range, in as many round
+    // steps as it has room to label.
+    if (FitBudget[i] <= 0) {
+      if (a.log || !(a.to > a.from) || a.tiles <= TileBudget(k, a.from, a.to)) continue;
+      GrfParaDlg->FitAxisToRange(k, a.from, a.to);
+      refitted = refitted || FitBudget[i] > 0;
+      continue;
+    }
     // Only an axis as its fit left it (one the user moved or zoomed stays).
     const AxisFit& f = FitResult[i];
-    if (FitBudget[i] <= 0 || a.from != f.from || a.to != f.to || a.tiles != f.tiles) continue;
+    if (a.from != f.from || a.to != f.to || a.tiles != f.tiles) continue;
     if (TileBudget(k, FitData[i].first, FitData[i].second) == FitBudget[i]) continue;
     GrfParaDlg->FitAxisToRange(k, FitData[i].first, FitData[i].second);
     refitted = true;

@@ -155,6 +155,22 @@ TEST_F(ChartDrawTest, EveryFittedAxisHasRoundStepsAndALabelAtEach) {
   }
 }
 
+// A chart with no data yet, as at the first start: its default axes (0 to 100 in ten steps) in a
+// low plot are drawn in round steps it has room to label, over the same range.
+TEST_F(ChartDrawTest, AnEmptyChartLabelsEveryStepOfItsDefaultAxes) {
+  chart->BtnGraFit->SetDown(true);
+  chart->BtnGraFitClick(nullptr);
+  chart->ClearChartData();
+  Draw(600, 220);
+  const ChartAxis& y = chart->Axis[1];
+  EXPECT_EQ(y.from, 0);
+  EXPECT_EQ(y.to, 100);
+  EXPECT_TRUE(charttext::IsRoundStep((y.to - y.from) / y.tiles)) << y.tiles;
+  EXPECT_LE(y.tiles, chart->TileBudget(1, y.from, y.to));
+  EXPECT_EQ(charttext::MissingStepLabels(*chart), std::vector<std::string>{});
+  EXPECT_EQ(TextClashes(), std::vector<std::string>{});
+}
+
 TEST_F(ChartDrawTest, OnlyScalesOfShownSeriesTakeSpaceAndNoTextMeetsAnother) {
   // Eight included axes with wide labels; a series shown on Y1 and Y3 only.
   for (int k = 1; k <= 8; ++k)
