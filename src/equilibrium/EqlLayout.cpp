@@ -1,6 +1,7 @@
 // The arrangement of the main window's workspace: the phase windows one above the other on the
 // left, the chart on the right with the Recorder below it while that is shown.
 #include <algorithm>
+#include <array>
 
 #include "equilibrium/EqlMain.h"
 #include "records_charts/Grfx.h"
@@ -62,6 +63,12 @@ namespace {
 
 // A window takes part when it is shown and not minimised.
 bool Arranged(const Form* f) { return f && f->Visible() && f->GetWindowState() != WindowState::Minimized; }
+
+// A window that takes part and stands where bounds (left, top, width, height) put it.
+bool StandsAt(const Form* f, const std::array<int, 4>& bounds) {
+  return Arranged(f) && f->Left() == bounds[0] && f->Top() == bounds[1] && f->Width() == bounds[2] &&
+         f->Height() == bounds[3];
+}
 
 // The widths a phase grid needs: all its columns, or the substance and result columns.
 int ColumnsWidth(const StringGrid& g, int last) {
@@ -144,12 +151,8 @@ void TEqlMainWnd::ArrangeWorkspace() {
 
 bool TEqlMainWnd::WorkspaceArranged() const {
   if (arrangement_.empty()) return false;
-  for (const ArrangedWindow& a : arrangement_) {
-    const Form* f = WorkspaceWindow(a.key);
-    if (!Arranged(f) || f->Left() != a.bounds[0] || f->Top() != a.bounds[1] || f->Width() != a.bounds[2] ||
-        f->Height() != a.bounds[3])
-      return false;
-  }
+  for (const ArrangedWindow& a : arrangement_)
+    if (!StandsAt(WorkspaceWindow(a.key), a.bounds)) return false;
   // No window shown since then that the arrangement would place.
   return PlanWorkspace(CurrentWorkspacePlan()).size() == arrangement_.size();
 }
@@ -159,11 +162,8 @@ void TEqlMainWnd::FollowWorkspace() {
 }
 
 bool TEqlMainWnd::StandsArranged(int key) const {
-  const Form* f = WorkspaceWindow(key);
   for (const ArrangedWindow& a : arrangement_)
-    if (a.key == key)
-      return Arranged(f) && f->Left() == a.bounds[0] && f->Top() == a.bounds[1] && f->Width() == a.bounds[2] &&
-             f->Height() == a.bounds[3];
+    if (a.key == key) return StandsAt(WorkspaceWindow(key), a.bounds);
   return false;
 }
 

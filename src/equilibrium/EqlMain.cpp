@@ -1621,8 +1621,9 @@ bool TEqlMainWnd::ReadPhaseIntoSolver(StringGrid& g) {
     }
     // The dataset of the row evaluated at its own input temperature and the input pressure
     // (the system's, or 1 bar at constant volume).
-    auto evaluateAtInput = [&](double tin, PropertyResult& at) {
-      const int nin = TDynOprtWnd ? TDynOprtWnd->FindDatasetAnyPhase(name, phase, tin) : FindDataset(name, phase, tin);
+    // nin is the dataset of that temperature (below 1 where there is none).
+    auto evaluateAtInput = [&](double tin, PropertyResult& at, int& nin) {
+      nin = TDynOprtWnd ? TDynOprtWnd->FindDatasetAnyPhase(name, phase, tin) : FindDataset(name, phase, tin);
       return nin >= 1 && EvaluateProperties(nin, EosType, at, InputPressure(), tin);
     };
     // A volume typed beside its own T(in) is a volume at that temperature.
@@ -1632,7 +1633,8 @@ bool TEqlMainWnd::ReadPhaseIntoSolver(StringGrid& g) {
     if (tinValue > 0 && std::fabs(tinValue / T - 1) > 1e-5) amountT = tinValue;
     if ((amountT != T || InputPressure() != P) && !Trim(g.Cells(ColIn, r)).empty()) {
       PropertyResult pin;
-      amountZ = evaluateAtInput(amountT, pin) && pin.Z > 0 && std::isfinite(pin.Z) ? pin.Z : 1.0;
+      int nin = 0;
+      amountZ = evaluateAtInput(amountT, pin, nin) && pin.Z > 0 && std::isfinite(pin.Z) ? pin.Z : 1.0;
     }
 
     double amount = 0;
@@ -1733,8 +1735,8 @@ bool TEqlMainWnd::ReadPhaseIntoSolver(StringGrid& g) {
         const double tin = TextToDouble(tinText) + (celsius ? kCelsius : 0.0);
         if (tin > 0) {
           PropertyResult pin;
-          const int nin = TDynOprtWnd ? TDynOprtWnd->FindDatasetAnyPhase(name, phase, tin) : FindDataset(name, phase, tin);
-          if (evaluateAtInput(tin, pin)) h = pin.H;
+          int nin = 0;
+          if (evaluateAtInput(tin, pin, nin)) h = pin.H;
           inputRows_.push_back({s, nin >= 1 ? nin : n, tin, amount, h});
         } else {
           PostLogMessage(LevelError, 2116, TranslateText("Irregular temperature") + " : " + tinText);

@@ -77,8 +77,8 @@ void TEqlMainWnd::ShowRelationCoefficients(bool shown) {
     for (const RelationRow& rr : relationRows_) {
       StringGrid* g = PhaseSlotTable[rr.slot].Grid;
       if (!g || rr.row >= g->RowCount()) continue;
+      // The phase grid fits its columns to their values: the coefficient shows whole.
       g->SetCells(ColCoefficient, rr.row, RelationCellText(rr.reference, rr.coefficient));
-      g->WidenColumnsToText(ColCoefficient, ColCoefficient);  // the coefficient shows whole
     }
     return;
   }
