@@ -4,6 +4,7 @@
 // table.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "pure_substance/SubstMain.h"
 #include "records_charts/GrfPara.h"
@@ -144,10 +145,10 @@ void BatchModeChanged(TPSubstWnd& w, bool on) {
 
 // The properties of one phase at (P, T) into its value slots, in the table's units; false
 // when the phase cannot be evaluated there.
-bool EvaluatePhase(const TPSubstWnd& w, int phase, double P, double T, std::array<double, 10>& values,
+bool EvaluatePhase(const TPSubstWnd& w, int phase, int datasetRow, double P, double T, std::array<double, 10>& values,
                    int& status) {
   PropertyResult r;
-  if (!EvaluateProperties(PlotState.datasets[static_cast<std::size_t>(phase)].Row, EosType, r, P, T)) return false;
+  if (!EvaluateProperties(datasetRow, EosType, r, P, T)) return false;
   if (phase == PhaseGas && r.NoVapourRoot) return false;  // no gas without a vapour root
   const double ea = w.EnergyFactor * w.AmountFactor;
   values.fill(0);
@@ -180,6 +181,74 @@ bool TableRange(const TPSubstWnd& w, double& from, double& to) {
     found = true;
   }
   return found;
+}
+
+// The lowest and highest value of every ticked curve, per value axis, where the plot draws it:
+// over the table's range, at its rows and three points between each two, with the phase's
+// dataset at that temperature and the plot's rules of where a phase exists. False when no
+// curve is ticked.
+bool CurveRanges(const TPSubstWnd& w, std::array<double, kValueAxes + 1>& lo, std::array<double, kValueAxes + 1>& hi,
+                 std::array<bool, kValueAxes + 1>& found) {
+  const TGrfWnd& chart = *GrfWnd;
+  std::array<bool, 3> phaseShown{};
+  bool any = false;
+  for (int n = 1; n <= 30; ++n) {
+    const ChartSeries& series = chart.Series[static_cast<std::size_t>(n)];
+    if (!series.checkBox || !series.shown || ValueOfSeries(n) > ValGr) continue;
+    phaseShown[static_cast<std::size_t>(PhaseOfSeries(n))] = true;
+    any = true;
+  }
+  if (!any) return false;
+  std::vector<double> xs;
+  for (int r = 1; r < w.SGT->RowCount(); ++r) {
+    const double v = ChartValueOfCell(w.TableCell(ColVariable, r));
+    if (std::isfinite(v)) xs.push_back(v);
+  }
+  std::sort(xs.begin(), xs.end());
+  const double value = TextToDouble(w.ETP->Text());
+  const bool extrapolation = w.CBex->Checked();
+  auto sample = [&](double x) {
+    double T = 0, P = 0;
+    if (ConstantPressure(w)) {
+      P = value;
+      T = x + (Celsius(w) ? 273.15 : 0);
+    } else {
+      T = value + (Celsius(w) ? 273.15 : 0);
+      P = x;
+    }
+    if (!(T > 0.001) || !(P > 0)) return;
+    for (int phase = PhaseGas; phase <= PhaseSolid; ++phase) {
+      const std::size_t p = static_cast<std::size_t>(phase);
+      if (!phaseShown[p]) continue;
+      const int row = FindDataset(w.SubstanceName, SubstancePhaseKeys[p], T);
+      if (row <= 0 || (!extrapolation && CurrentDataset.RangeStatus != 0)) continue;
+      if (phase != PhaseGas && CurrentDataset.Tc > 0 && T > CurrentDataset.Tc) continue;
+      std::array<double, 10> values{};
+      int status = -1;
+      if (!EvaluatePhase(w, phase, row, P, T, values, status)) continue;
+      for (int v = ValCp; v <= ValGr; ++v) {
+        const int n = 10 * phase + 1 + v;
+        if (n > 30 || !chart.Series[static_cast<std::size_t>(n)].shown) continue;
+        if (!chart.Series[static_cast<std::size_t>(n)].checkBox) continue;
+        if (phase == PhaseLiquid && v >= ValZ && (status != StatusRealLiquid || (v == ValV && !(values[ValV] > 0))))
+          continue;
+        // An ideal gas has no residual part: its table columns are empty, and so is its axis.
+        if (v >= ValHr && EosType == EosIdealGas) continue;
+        const double y = values[static_cast<std::size_t>(v)];
+        if (!std::isfinite(y)) continue;
+        const std::size_t k = static_cast<std::size_t>(AxisOfValue(v));
+        lo[k] = found[k] ? std::min(lo[k], y) : y;
+        hi[k] = found[k] ? std::max(hi[k], y) : y;
+        found[k] = true;
+      }
+    }
+  };
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    sample(xs[i]);
+    if (i + 1 < xs.size())
+      for (int j = 1; j <= 3; ++j) sample(xs[i] + (xs[i + 1] - xs[i]) * j / 4);
+  }
+  return true;
 }
 
 // The format dialog as wide as its shown tabs need (their captions are the axis names).
@@ -356,6 +425,17 @@ void FitSubstanceAxes(TPSubstWnd& w) {
   }
   GrfParaDlg->AutoSizeAxes(*w.SGT);
   SeriesAssignment = own;
+  // In curve mode the value axes hold the curves drawn, not the table's stable phase: a ticked
+  // curve of another phase (the gas's G below the boiling point) may lie far from it.
+  if (ChartShowsTable() || !w.Calculated) return;
+  std::array<double, kValueAxes + 1> lo{}, hi{};
+  std::array<bool, kValueAxes + 1> found{};
+  if (!CurveRanges(w, lo, hi, found)) return;
+  for (int k = 1; k <= kValueAxes; ++k) {
+    const std::size_t i = static_cast<std::size_t>(k);
+    if (found[i]) GrfParaDlg->FitAxisToRange(k, lo[i], hi[i]);
+  }
+  GrfWnd->MnuUpdateClick(nullptr);
 }
 
 void TickFirstCurveAtFirstRun() { tickFirstCurve = true; }
@@ -465,7 +545,7 @@ void PlotSubstanceCurves(platform::Picture& plot, double x) {
     if (valid && phase != PhaseGas && entry.Record.Tc > 0 && T > entry.Record.Tc) valid = false;
     int status = -1;
     std::array<double, 10> values{};
-    if (valid) valid = EvaluatePhase(w, phase, P, T, values, status);
+    if (valid) valid = EvaluatePhase(w, phase, entry.Row, P, T, values, status);
     s.valid[p] = valid;
     if (!valid) {
       notDrawable(firstSeries, lastSeries);

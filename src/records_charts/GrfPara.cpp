@@ -33,18 +33,21 @@ AxisFit RoundLinearFit(double lo, double hi, int maxTiles) {
   if (lo > hi) std::swap(lo, hi);
   maxTiles = std::clamp(maxTiles, 2, 10);
   if (WithoutSpread(lo, hi)) {
-    // A span of its decade around the value, centred on a tenth of the decade (310: 260..360,
-    // -110527: -160000..-60000), -1..1 about 0.
+    // One value: one round step on either side where the value lies on such a step, the
+    // largest of half to a twentieth of its decade (3000: 2500..3500, 310: 300..320); else the
+    // one step of a twentieth of its decade that holds it (-110527: -115000..-110000); -1..1
+    // about 0. No end is more than a step from the value.
     const double v = (lo + hi) / 2;
-    if (v == 0) {
-      lo = -1;
-      hi = 1;
-    } else {
-      const int e = static_cast<int>(std::floor(std::log10(std::fabs(v)))) - 1;
-      const double k = std::nearbyint(v / std::pow(10.0, e));
-      lo = StepMultiple(k - 5, 1, e);
-      hi = StepMultiple(k + 5, 1, e);
+    if (v == 0) return AxisFit{-1, 1, 2};
+    const int e = static_cast<int>(std::floor(std::log10(std::fabs(v))));
+    for (const auto& [m, d] : {std::pair{5.0, -1}, {2.5, -1}, {2.0, -1}, {1.0, -1}, {5.0, -2}}) {
+      const double step = StepMultiple(1, m, e + d);
+      const double n = std::nearbyint(v / step);
+      if (std::fabs(v - n * step) > 1e-9 * step) continue;
+      return AxisFit{StepMultiple(n - 1, m, e + d), StepMultiple(n + 1, m, e + d), 2};
     }
+    const double n = std::floor(v / StepMultiple(1, 5, e - 2));
+    return AxisFit{StepMultiple(n, 5, e - 2), StepMultiple(n + 1, 5, e - 2), 1};
   }
   const double span = hi - lo;
   if (!std::isfinite(span) || !(span > 0)) return AxisFit{lo, hi, 1};

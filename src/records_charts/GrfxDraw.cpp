@@ -80,8 +80,9 @@ void TGrfWnd::FormPaint() {
       BlitChart();
     } else {
       FormResize();
-      // The labels of a refitted axis take other widths.
-      if (RefitForPlotSize()) FormResize();
+      // The labels of a refitted axis take other widths, and so give the other axes another
+      // room: fitted again until the layout holds (a few rounds at most).
+      for (int round = 0; round < 4 && RefitForPlotSize(); ++round) FormResize();
       DrawScales();
       DrawPlotArea();
       BlitChart();
@@ -92,6 +93,19 @@ void TGrfWnd::FormPaint() {
   RedrawNeeded = false;
 }
 
+namespace {
+
+// 1, 2, 2.5 or 5 times a power of ten.
+bool IsRoundStep(double step) {
+  if (!(step > 0) || !std::isfinite(step)) return false;
+  const double m = step / std::pow(10.0, std::floor(std::log10(step) + 1e-12));
+  for (double r : {1.0, 2.0, 2.5, 5.0, 10.0})
+    if (std::fabs(m - r) < 1e-9 * r) return true;
+  return false;
+}
+
+}  // namespace
+
 bool TGrfWnd::RefitForPlotSize() {
   if (!AutoSize() || !GrfParaDlg) return false;
   bool refitted = false;
@@ -99,9 +113,14 @@ bool TGrfWnd::RefitForPlotSize() {
     const std::size_t i = static_cast<std::size_t>(k);
     const ChartAxis& a = Axis[i];
     // An axis that no data have fitted yet (an empty chart) keeps its range, in as many round
-    // steps as it has room to label.
+    // steps as it has room to label, starting on a step.
     if (FitBudget[i] <= 0) {
-      if (a.log || !(a.to > a.from) || a.tiles <= TileBudget(k, a.from, a.to)) continue;
+      if (a.log || !(a.to > a.from) || a.tiles < 1) continue;
+      const double step = (a.to - a.from) / a.tiles;
+      // (A time axis is labelled in its own unit.)
+      const bool round = (k == 0 && IsTimeAxis()) ||
+                         (IsRoundStep(step) && std::fabs(std::remainder(a.from, step)) <= 1e-9 * step);
+      if (round && a.tiles <= TileBudget(k, a.from, a.to)) continue;
       GrfParaDlg->FitAxisToRange(k, a.from, a.to);
       refitted = refitted || FitBudget[i] > 0;
       continue;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,22 @@ class SubstChartTest : public lunettatest::LunettaFixture {
       plot(p, x);
       seen(x);
     };
+  }
+  // The lowest and highest value each of the given series is drawn with, over a plot of w x h.
+  std::map<int, std::pair<double, double>> DrawnRanges(std::initializer_list<int> series, int w, int h) {
+    std::map<int, std::pair<double, double>> ranges;
+    const auto plot = ChartColumnHook;
+    Watch([&](double) {
+      for (int n : series) {
+        if (!PlotState.drawable[static_cast<std::size_t>(n)]) continue;
+        const double y = PlotState.current[static_cast<std::size_t>((n - 1) / 10)][static_cast<std::size_t>((n - 1) % 10)];
+        auto [it, fresh] = ranges.try_emplace(n, y, y);
+        if (!fresh) it->second = {std::min(it->second.first, y), std::max(it->second.second, y)};
+      }
+    });
+    Draw(w, h);
+    ChartColumnHook = plot;
+    return ranges;
   }
   const platform::Picture& Plot() { return *Chart().PlotPicture; }
   platform::TColor Colour(int n) { return Chart().Series[static_cast<std::size_t>(n)].colour; }
@@ -470,11 +487,35 @@ TEST_F(SubstChartTest, FromTheFirstStartTheChartFitsTheTableRange) {
   ExpectRelative(cp.second, 60.351, 0.002, "JANAF Cp(2000 K) of CO2, real gas at 1 bar");
   EosType = DefaultEosType;
 
+  // Fe after a water run, with the Cp and H of its solid and liquid ticked besides the gas's:
+  // the axes hold the curves drawn, and with them the table's stable phase.
   Run("H2O(u)", "1", "300", "25", "500");
   Run("Fe(u)", "1", "300", "50", "3000");
+  Check({11, 12, 21, 22});
   expectHolds(1, columnRange(ColCp), "Cp of Fe");
   expectHolds(2, columnRange(ColH), "H of Fe");
   expectX(300, 3000);
+}
+
+// Water from 280 to 400 K at 1 bar with the G of the gas ticked besides the liquid's, and the
+// gas's Hr: below the boiling point the gas is not the stable phase, so its curves are not the
+// table's values; each axis holds what it draws, and the data fill at least half of it.
+TEST_F(SubstChartTest, EveryAxisHoldsTheCurvesItDrawsNotOnlyTheStablePhase) {
+  W().MnuTempK->Click();
+  Run("H2O(u)", "1", "280", "10", "400");
+  Check({4, 14, 7});
+  const auto drawn = DrawnRanges({4, 14, 7}, 700, 400);
+  ASSERT_EQ(drawn.size(), 3u);
+  const std::pair<double, double> g{std::min(drawn.at(4).first, drawn.at(14).first),
+                                    std::max(drawn.at(4).second, drawn.at(14).second)};
+  for (const auto& [k, range] : {std::pair{4, g}, std::pair{7, drawn.at(7)}}) {
+    SCOPED_TRACE(k);
+    const ChartAxis& a = Chart().Axis[static_cast<std::size_t>(k)];
+    EXPECT_LE(a.from, range.first);
+    EXPECT_GE(a.to, range.second);
+    EXPECT_GE(range.second - range.first, (a.to - a.from) / 2);
+    EXPECT_TRUE(charttext::IsRoundStep((a.to - a.from) / a.tiles));
+  }
 }
 
 // Every shown series has a scale with its unit; the residual parts Hr, Sr, Gr have axes of
@@ -511,20 +552,18 @@ TEST_F(SubstChartTest, TheResidualEnthalpyHasAnAxisOfItsOwn) {
   W().MnuTempK->Click();
   Run("H2O(u)", "1", "280", "10", "400");
   Check({7, 4, 14});
-  Draw(700, 400);
+  const auto drawn = DrawnRanges({7, 4, 14}, 700, 400);
   const ChartAxis& hr = Chart().Axis[7];
   const ChartAxis& g = Chart().Axis[4];
   ASSERT_TRUE(Chart().AxisScaled[7]);
   ASSERT_TRUE(Chart().AxisScaled[4]);
   EXPECT_NE(Chart().AxisLineX[7], Chart().AxisLineX[4]);
-  std::pair<double, double> hrRange{1e300, -1e300}, gRange{1e300, -1e300};
-  for (int r = 1; r < W().SGT->RowCount(); ++r) {
-    const std::string h = Trim(W().TableCell(ColHr, r)), gv = Trim(W().TableCell(ColG, r));
-    if (!h.empty()) hrRange = {std::min(hrRange.first, TextToDouble(h)), std::max(hrRange.second, TextToDouble(h))};
-    if (!gv.empty()) gRange = {std::min(gRange.first, TextToDouble(gv)), std::max(gRange.second, TextToDouble(gv))};
-  }
+  ASSERT_EQ(drawn.size(), 3u);
+  const std::pair<double, double> hrRange = drawn.at(7);
+  const std::pair<double, double> gRange{std::min(drawn.at(4).first, drawn.at(14).first),
+                                         std::max(drawn.at(4).second, drawn.at(14).second)};
   ASSERT_LT(hrRange.first, hrRange.second);
-  // Each axis holds its own data and the data fill at least half of it.
+  // Each axis holds the curves it draws and they fill at least half of it.
   for (const auto& [axis, range] : {std::pair{&hr, hrRange}, std::pair{&g, gRange}}) {
     EXPECT_LE(axis->from, range.first);
     EXPECT_GE(axis->to, range.second);
@@ -623,11 +662,11 @@ TEST_F(SubstChartTest, AConstantCurveGetsAnAxisAroundItsValue) {
   const ChartAxis& h = Chart().Axis[2];
   EXPECT_LT(h.from, H);
   EXPECT_GT(h.to, H);
-  // Its decade about the value, centred on a tenth of it: -160000 .. -60000 in round steps.
-  EXPECT_EQ(h.from, -160000);
-  EXPECT_EQ(h.to, -60000);
-  EXPECT_EQ(h.tiles, 5);
-  // Z of the ideal gas is 1: its axis spans 0.5 .. 1.5.
+  // The one round step of a twentieth of its decade that holds it: -115000 .. -110000.
+  EXPECT_EQ(h.from, -115000);
+  EXPECT_EQ(h.to, -110000);
+  EXPECT_EQ(h.tiles, 1);
+  // Z of the ideal gas is 1: a step of 0.5 on either side.
   const ChartAxis& z = Chart().Axis[5];
   EXPECT_NEAR(z.from, 0.5, 1e-12);
   EXPECT_NEAR(z.to, 1.5, 1e-12);

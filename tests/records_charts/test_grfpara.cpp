@@ -272,9 +272,11 @@ TEST_F(FormatDialogTest, FitsAreRoundAndTight) {
       {2500, 3500, 10, 2500, 3500, 10},
       {300, 3000, 10, 0, 3000, 6},
       {0.08, 0.42, 10, 0.05, 0.45, 8},
-      // One value: a span around it.
-      {310, 310, 10, 260, 360, 5},
-      {0, 0, 10, -1, 1, 4},
+      // One value (a single record): a round step on either side, or the one step holding it.
+      {310, 310, 10, 300, 320, 2},
+      {3000, 3000, 10, 2500, 3500, 2},
+      {-110527, -110527, 10, -115000, -110000, 1},
+      {0, 0, 10, -1, 1, 2},
       {0, 37, 10, 0, 40, 4},
       {0, 10, 10, 0, 10, 5},
       {3, 250, 10, 0, 250, 5},
@@ -306,6 +308,8 @@ TEST_F(FormatDialogTest, FitsAreRoundAndTight) {
     } else {
       EXPECT_LT(f.from, c.lo);
       EXPECT_GT(f.to, c.hi);
+      EXPECT_LE(c.lo - f.from, step * (1 + 1e-12));
+      EXPECT_LE(f.to - c.hi, step * (1 + 1e-12));
     }
   }
   // Log: 0.02 .. 80 fits 0.01 .. 100 with 4 tiles, kept as logarithms; 14 decades in room for
@@ -341,13 +345,14 @@ TEST_F(FormatDialogTest, AutoSizeFitsTheAxesToTheirRecordColumns) {
   w.BtnGraFit->Click();  // auto size on
   EXPECT_TRUE(d.Cbas0->Checked());
   EXPECT_TRUE(d.AutoSizeBox[1]->Checked());
-  // One data row: each axis gets a span around its one value (0: -1..1; 310: 260..360).
+  // One data row: each axis gets a round step on either side of its one value (0: -1..1;
+  // 310: 300..320).
   for (int c = 0; c < 4; ++c) grid.SetCells(c, 1, rows[0][static_cast<std::size_t>(c)]);
   d.AutoSizeAxes(grid);
   EXPECT_EQ(w.Axis[1].from, -1);
   EXPECT_EQ(w.Axis[1].to, 1);
-  EXPECT_DOUBLE_EQ(w.Axis[0].from, 260);
-  EXPECT_DOUBLE_EQ(w.Axis[0].to, 360);
+  EXPECT_DOUBLE_EQ(w.Axis[0].from, 300);
+  EXPECT_DOUBLE_EQ(w.Axis[0].to, 320);
   grid.SetRowCount(4);
   for (int r = 1; r <= 3; ++r)
     for (int c = 0; c < 4; ++c) grid.SetCells(c, r, rows[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c)]);

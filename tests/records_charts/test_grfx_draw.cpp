@@ -169,6 +169,24 @@ TEST_F(ChartDrawTest, AnEmptyChartLabelsEveryStepOfItsDefaultAxes) {
   EXPECT_LE(y.tiles, chart->TileBudget(1, y.from, y.to));
   EXPECT_EQ(charttext::MissingStepLabels(*chart), std::vector<std::string>{});
   EXPECT_EQ(TextClashes(), std::vector<std::string>{});
+  // An X axis that a system before left in steps that are not round (300 to 800 in six steps
+  // of 83.3, or 300 to 1800 in six of 250, whose labels fall off the steps' multiples).
+  for (auto [from, to] : {std::pair{300.0, 800.0}, std::pair{300.0, 1800.0}}) {
+    SCOPED_TRACE(to);
+    ChartAxis& x = chart->Axis[0];
+    chart->FitBudget.fill(0);  // as a new system leaves it: no fit of data yet
+    x.from = from;
+    x.to = to;
+    x.tiles = 6;
+    chart->ComputeAxisRanges();
+    Draw(600, 220);
+    const double step = (x.to - x.from) / x.tiles;
+    EXPECT_TRUE(charttext::IsRoundStep(step)) << x.tiles;
+    EXPECT_NEAR(std::remainder(x.from, step), 0, 1e-9 * step);
+    EXPECT_LE(x.from, from);
+    EXPECT_GE(x.to, to);
+    EXPECT_EQ(charttext::MissingStepLabels(*chart), std::vector<std::string>{});
+  }
 }
 
 TEST_F(ChartDrawTest, OnlyScalesOfShownSeriesTakeSpaceAndNoTextMeetsAnother) {
