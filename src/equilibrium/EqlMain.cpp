@@ -501,6 +501,12 @@ void TEqlMainWnd::StartUp() {
   ActivePhaseSlot = 1;
   // 8. The chart, then the tool bar look; the chart beside the phase windows.
   if (GrfWnd) {
+    // The chart of a new system, as File > Close makes it: no variables, X titled by the
+    // record column it is fed from.
+    if (GrfVarDlg) {
+      GrfVarDlg->ResetGraphicVariables();
+      GrfVarDlg->LabelCurvesFromTable();
+    }
     GrfWnd->InitChartWindow();
     GrfWnd->CanPaint = true;
     GrfWnd->FormResize();
@@ -536,10 +542,16 @@ void TEqlMainWnd::KeepNewSystemState() {
   n.axisNames.clear();
   n.axisFrom.clear();
   n.axisTo.clear();
+  n.axisTiles.clear();
+  n.axisLog.clear();
+  n.axisIncluded.clear();
   for (const ChartAxis& axis : GrfWnd->Axis) {
     n.axisNames.push_back(axis.name);
     n.axisFrom.push_back(axis.from);
     n.axisTo.push_back(axis.to);
+    n.axisTiles.push_back(axis.tiles);
+    n.axisLog.push_back(axis.log);
+    n.axisIncluded.push_back(axis.include);
   }
 }
 
@@ -559,7 +571,14 @@ void TEqlMainWnd::RestoreNewSystemState() {
     GrfWnd->Axis[k].name = n.axisNames[k];
     GrfWnd->Axis[k].from = n.axisFrom[k];
     GrfWnd->Axis[k].to = n.axisTo[k];
+    // Steps and scale too: a file that does not name them gets those of a new system.
+    GrfWnd->Axis[k].tiles = n.axisTiles[k];
+    GrfWnd->Axis[k].log = n.axisLog[k];
+    GrfWnd->Axis[k].include = n.axisIncluded[k];
   }
+  GrfWnd->ComputeAxisRanges();
+  // X is titled by the record column it is fed from, as at the start.
+  if (GrfVarDlg) GrfVarDlg->LabelCurvesFromTable();
 }
 
 void TEqlMainWnd::ReadMainSettings() {

@@ -580,6 +580,8 @@ class TEqlMainWnd : public platform::Form, public PhaseHost {
     std::string chartCaption, chartXText;
     std::vector<std::string> axisNames;
     std::vector<double> axisFrom, axisTo;
+    std::vector<int> axisTiles;
+    std::vector<bool> axisLog, axisIncluded;
   };
   NewSystemState newSystem_;
   // The workspace arrangement (EqlLayout.cpp): the windows it placed and where.

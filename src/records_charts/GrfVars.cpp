@@ -386,7 +386,12 @@ void TGrfVarDlg::ApplyGraphicVariables() {
 
 void TGrfVarDlg::ResetGraphicVariables() {
   TGrfWnd* chart = GrfWnd;
-  if (chart) chart->ClearChartData();
+  if (chart) {
+    chart->ClearChartData();
+    // The axes keep their ranges, but as those of an empty chart: drawn in round steps, and
+    // fitted anew by the first data.
+    chart->FitBudget.fill(0);
+  }
   for (int k = 1; k <= ChartVariablePageCount; ++k) {
     const std::size_t ki = static_cast<std::size_t>(k);
     StringGrid& g = *Grids[ki];
@@ -403,6 +408,8 @@ void TGrfVarDlg::ResetGraphicVariables() {
     chart->XVariableText.clear();
     chart->Axis[0].name = "x";
     chart->Axis[1].name = "y";
+    for (int k = 1; k <= ChartGroupCount; ++k)
+      chart->GbxY[static_cast<std::size_t>(k)]->SetCaption("[Y" + std::to_string(k) + "]");
     chart->SetCaption("Graphic");
     chart->LayoutAxisGroups(1, true);
     // No read-out of the chart before stays in its status bar.
@@ -668,8 +675,10 @@ void TGrfVarDlg::LabelCurvesFromTable() {
       if (field.empty() || !TryTextToInt(field, column)) continue;
       if (table && column >= 0 && column < table->ColCount()) g.SetCells(GrfVarColVariable, r, table->Cells(column, 0));
       if (!GrfWnd) continue;
-      if (CheckBox* box = GrfWnd->Series[static_cast<std::size_t>(SeriesOf(k, r))].checkBox)
+      if (CheckBox* box = GrfWnd->Series[static_cast<std::size_t>(SeriesOf(k, r))].checkBox) {
         box->SetCaption(g.Cells(GrfVarColVariable, r));
+        box->SetHint(box->Caption());
+      }
     }
   }
   if (GrfWnd && CBX->ItemIndex() >= 0 && CBX->ItemIndex() < CBX->Items().Count()) GrfWnd->Axis[0].name = CBX->Text();

@@ -586,6 +586,9 @@ void TGrfWnd::ShowSeriesCheckBox(int n, const std::string& caption) {
   s.checkBox->SetVisible(true);
   s.shown = s.checkBox->Checked() ? 1 : 0;
   s.checkBox->SetCaption(caption.empty() ? "y" + std::to_string(n) : caption);
+  // A caption the panel cuts shows whole as the box's tip.
+  s.checkBox->SetHint(s.checkBox->Caption());
+  s.checkBox->SetShowHint(true);
   LayoutSeriesPanel();
 }
 
@@ -618,6 +621,24 @@ void TGrfWnd::HideSeries(int n) {
   }
   SuppressCheckBoxClicks = was;
   if (!destroyed_) LayoutSeriesPanel();
+}
+
+void TGrfWnd::KeepOnlyAssignedSeries(const SeriesAssignmentTable& a) {
+  std::array<bool, ChartSeriesCount + 1> assigned{};
+  std::array<bool, ChartAxisCount> used{};
+  for (int e = 1; e <= std::min(a.count, ChartSeriesCount); ++e) {
+    const int n = a.seriesNumber[static_cast<std::size_t>(e)];
+    if (n < 1 || n > ChartSeriesCount) continue;
+    assigned[static_cast<std::size_t>(n)] = true;
+    used[static_cast<std::size_t>((n - 1) / 10 + 1)] = true;
+  }
+  for (int n = 1; n <= ChartSeriesCount; ++n) {
+    const ChartSeries& s = Series[static_cast<std::size_t>(n)];
+    if (!assigned[static_cast<std::size_t>(n)] && s.checkBox && (s.checkBox->Visible() || s.shown)) HideSeries(n);
+  }
+  for (int k = 1; k <= ChartGroupCount; ++k)
+    if (!used[static_cast<std::size_t>(k)]) Axis[static_cast<std::size_t>(k)].include = false;
+  ComputeAxisRanges();
 }
 
 void TGrfWnd::SyncSeriesCheckBox(int n) {
@@ -1109,6 +1130,10 @@ void TGrfWnd::LoadGraphicSettings() {
       s.style = store.GetKeyValue("gfs" + nn) == "0" ? 0 : 1;
       SyncSeriesCheckBox(n);
     }
+  } else {
+    // A file without the section keeps the chart's look, but the format dialog's Auto Size
+    // boxes follow the axes this file uses, not those of the system before it.
+    BtnGraFitClick(nullptr);
   }
   SuppressCheckBoxClicks = false;
   ComputeAxisRanges();

@@ -325,6 +325,9 @@ class TGrfWnd : public platform::Form {
   void ShowSeriesCheckBox(int n, const std::string& caption);
   // n = 1..90 one series, 0 every series with a check box, -1 all, their check boxes freed.
   void HideSeries(int n);
+  // Only the series of the assignment (the chart variables) stay in the panel, and only the
+  // axes of their pages stay drawn, whatever a settings section's flags said.
+  void KeepOnlyAssignedSeries(const SeriesAssignmentTable& a);
   void SyncSeriesCheckBox(int n);
   // Shows and stacks the axis groups of the mask (bit k-1 = axis k), refills CBVarID; sync:
   // the format dialog's pages follow.

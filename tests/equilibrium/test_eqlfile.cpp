@@ -108,6 +108,14 @@ class EqlFileTest : public OrvantoTest {
     fs::copy_file(kFixtures + name, copy, fs::copy_options::overwrite_existing);
     return copy.string();
   }
+  // The system open now written, read and written again: the same bytes.
+  void ExpectSavedTwiceTheSame() {
+    const std::string second = (home / "second.eql").string(), third = (home / "third.eql").string();
+    ASSERT_EQ(m->EqlFileWriter(second), 1);
+    ASSERT_EQ(m->EqlFileReader(second), 1);
+    ASSERT_EQ(m->EqlFileWriter(third), 1);
+    EXPECT_EQ(ReadBytes(second), ReadBytes(third));
+  }
   // Everything the file holds, by name, as the windows show it.
   std::map<std::string, std::string> State() {
     std::map<std::string, std::string> s;
@@ -289,6 +297,57 @@ TEST_F(EqlFileTest, TheChartVariablesOfAFileWithoutAGraphicSectionAreShown) {
     EXPECT_TRUE(chart.Series[size_t(n)].checkBox->Checked());
     EXPECT_EQ(chart.Series[size_t(n)].shown, 1);
   }
+}
+
+// The same file with two records, opened after example 1 was saved and opened again (its chart
+// section, with no Y axis in use, unticks every axis's Auto Size box): its axis is fitted to its own records (x 0.08..0.42), not left at the 0..100 of an unused axis,
+// and the file written, read and written again gives the same bytes.
+TEST_F(EqlFileTest, AFileWithoutAGraphicSectionFitsItsRecordsWhateverWasOpenBefore) {
+  ASSERT_EQ(m->EqlFileReader(QUOREL_SOURCE_DIR "/examples/1_methane_oxygen_3000K.eql"), 1);
+  const std::string first = (home / "first.eql").string();
+  ASSERT_EQ(m->EqlFileWriter(first), 1);
+  ASSERT_EQ(m->EqlFileReader(first), 1);
+  const std::string path = Fixture("chart_without_graphic.eql");
+  std::string text = ReadBytes(path);
+  const std::string header = "C\tO2 (g) in\tCO2 (g) x\tCO (g) x";
+  const std::size_t at = text.find(header);
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t rows = text.find("[RecordDefinition]", at);
+  text.replace(at, rows - at, header + "\r\n1\t1\t0.08\t0.3\r\n2\t2\t0.42\t0.1\r\n");
+  std::ofstream(path, std::ios::binary) << text;
+  ASSERT_EQ(m->EqlFileReader(path), 1);
+  TGrfWnd& chart = *GrfWnd;
+  ASSERT_TRUE(chart.AutoSize());
+  const ChartAxis& y = chart.Axis[1];
+  EXPECT_LE(y.from, 0.08);
+  EXPECT_GE(y.to, 0.42);
+  EXPECT_GE(0.42 - 0.08, (y.to - y.from) / 2);
+  ExpectSavedTwiceTheSame();
+}
+
+// The full file again, with its second series left out of the chart variables (no "11=" in
+// "Assign") while its chart section still shows it and its axis (sv11=1, grf2sw=1), opened
+// over the full file: neither the series nor its axis of the file before stays on view, and the
+// file written, read and written again gives the same bytes.
+TEST_F(EqlFileTest, TheChartSectionShowsNoSeriesTheChartVariablesDoNotDefine) {
+  ASSERT_EQ(m->EqlFileReader(Fixture("full.eql")), 1);
+  ASSERT_TRUE(GrfWnd->Series[11].checkBox && GrfWnd->Series[11].checkBox->Visible());
+  ASSERT_TRUE(GrfWnd->Axis[2].include);
+  const std::string path = (home / "one_series.eql").string();
+  std::string text = ReadBytes(kFixtures + "full.eql");
+  const std::size_t at = text.find("  11=3\r\n");
+  ASSERT_NE(at, std::string::npos);
+  text.erase(at, 8);
+  ASSERT_NE(text.find("sv11=1"), std::string::npos);
+  ASSERT_NE(text.find("grf2sw=1"), std::string::npos);
+  std::ofstream(path, std::ios::binary) << text;
+  ASSERT_EQ(m->EqlFileReader(path), 1);
+  TGrfWnd& chart = *GrfWnd;
+  EXPECT_TRUE(chart.Series[1].checkBox->Visible());
+  EXPECT_FALSE(chart.Series[11].checkBox && chart.Series[11].checkBox->Visible());
+  EXPECT_EQ(chart.Series[11].shown, 0);
+  EXPECT_FALSE(chart.Axis[2].include);
+  ExpectSavedTwiceTheSame();
 }
 
 TEST_F(EqlFileTest, TheFullFileReadsEveryValue) {
@@ -1454,6 +1513,7 @@ TEST_F(EqlFileTest, WhatIsShownIsOfTheSystemOpenNow) {
   const bool startCelsius = m->TempInCelsius();
   const std::string startCaption = GrfWnd->ChartCaption;
   const double startTo = GrfWnd->Axis[0].to;
+  const auto startAxes = GrfWnd->Axis;
 
   // After an adiabatic calculation the status converts the temperature found.
   ASSERT_EQ(m->EqlFileReader((examples / "2_methane_air_adiabatic.eql").string()), 1);
@@ -1472,6 +1532,7 @@ TEST_F(EqlFileTest, WhatIsShownIsOfTheSystemOpenNow) {
   EXPECT_EQ(GrfWnd->ChartCaption, startCaption);
   EXPECT_NE(GrfWnd->Axis[0].name, fullX);
   EXPECT_EQ(GrfWnd->Axis[0].to, startTo);
+  EXPECT_EQ(GrfWnd->GbxY[1]->Caption(), "[Y1]");  // not the heading "Amount" of full.eql
   EXPECT_EQ(m->StBar->PanelText(0), "Elements:2");
 
   // File > Close: a new system as at the start, with the phase windows of the start.
@@ -1487,5 +1548,19 @@ TEST_F(EqlFileTest, WhatIsShownIsOfTheSystemOpenNow) {
   for (int s : {1, 3, 6}) EXPECT_NE(PhaseSlotTable[s].Window, nullptr) << s;
   EXPECT_NE(PhaseSlotTable[7].Window, nullptr);  // opened by the user: stays, emptied
   EXPECT_EQ(GrfWnd->ChartCaption, startCaption);
+  EXPECT_EQ(GrfWnd->GbxY[1]->Caption(), "[Y1]");
+  // The chart's axes as at the start: titles, ranges, steps, which are drawn; X titled by the
+  // record column it is fed from, as the first start shows it.
+  EXPECT_EQ(GrfWnd->Axis[0].name, "C");
+  for (std::size_t k = 0; k < startAxes.size(); ++k) {
+    SCOPED_TRACE(k);
+    if (k > 0) {
+      EXPECT_EQ(GrfWnd->Axis[k].name, startAxes[k].name);
+    }
+    EXPECT_EQ(GrfWnd->Axis[k].include, startAxes[k].include);
+    EXPECT_EQ(GrfWnd->Axis[k].from, startAxes[k].from);
+    EXPECT_EQ(GrfWnd->Axis[k].to, startAxes[k].to);
+    EXPECT_EQ(GrfWnd->Axis[k].tiles, startAxes[k].tiles);
+  }
   EXPECT_FALSE(m->SystemChangedFlag);
 }

@@ -120,7 +120,8 @@ TEST_F(OrvantoChartTest, StartUpMakesAndSetsUpTheChart) {
   EXPECT_TRUE(c.GbxY[1]->Visible());
   EXPECT_FALSE(c.GbxY[3]->Visible());
   EXPECT_EQ(windows->ChartFormat->EFX->Text(), "300");
-  EXPECT_EQ(windows->ChartFormat->GBX->Caption(), "X [T]");
+  // X titled by the record column it is fed from, as after File > Close.
+  EXPECT_EQ(windows->ChartFormat->GBX->Caption(), "C");
   EXPECT_TRUE(bool(windows->ChartFormat->EFX->OnKeyDown));
   // The tool bar follows "Tool Bars".
   EXPECT_TRUE(c.ToolBar1->Visible());
