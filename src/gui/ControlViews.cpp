@@ -796,7 +796,10 @@ class PanelLabel : public QLabel {
 
  private:
   void Elide() {
-    const int room = contentsRect().width() - 2 * margin() - 2;
+    // A framed label indents its text by half an "x" unless told otherwise: that is no room.
+    const int indentation =
+        indent() >= 0 ? indent() : (frameWidth() > 0 ? fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 : 0);
+    const int room = contentsRect().width() - 2 * margin() - indentation - 2;
     // A path (a file's name in it, no blanks) gives way in its middle, so its file name stays.
     const bool path = !full_.contains(QLatin1Char(' ')) &&
                       (full_.contains(QLatin1Char('/')) || full_.contains(QLatin1Char('\\')));

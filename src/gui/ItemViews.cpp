@@ -733,7 +733,18 @@ QString ElideCellText(const QString& text, const QFontMetrics& fm, int width) {
   // A number keeps its exponent: the mantissa gives way in its middle.
   const QString ellipsis = QString(QChar(0x2026));
   const QString exponent = m.captured(2);
-  if (exponent.isEmpty()) return fm.elidedText(text, Qt::ElideMiddle, width);
+  if (exponent.isEmpty()) {
+    // A decimal fraction gives way at its last digits while its whole part stays, so that its
+    // size still reads right (0.00015476749: "0.0001547…"); a number too long for that gives
+    // way in its middle.
+    const QString t = text.trimmed();
+    const int point = int(t.indexOf(QLatin1Char('.')));
+    for (int n = int(t.size()) - 1; point >= 0 && n > point + 1; --n) {
+      const QString shown = t.left(n) + ellipsis;
+      if (fm.horizontalAdvance(shown) <= width) return shown;
+    }
+    return fm.elidedText(text, Qt::ElideMiddle, width);
+  }
   const QString tail = ellipsis + exponent;
   const QString mantissa = text.trimmed().left(text.trimmed().size() - exponent.size());
   for (int n = int(mantissa.size()) - 1; n > 0; --n) {

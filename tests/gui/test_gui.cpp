@@ -700,6 +700,7 @@ TEST(GuiTest, GridCellsTooNarrowShowAnEllipsisNeverACutNumber) {
       {"0.25", "0.25", "0.25", true},
       {"Methane in oxygen", "Met", "\xE2\x80\xA6", false},  // a name gives way at its end
       {"123456789012.5", "12", "", false},                     // a long plain number: cut in the middle
+      {"0.00015476749", "0.000", "\xE2\x80\xA6", false},       // a fraction keeps its size: cut at its end
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
