@@ -95,6 +95,8 @@ class ListViewView : public ViewBase {
     int cols = std::max(1, list->ColumnCount());
     for (int c = 0; c < cols; ++c) {
       qi->setText(c, ToQt(item.ColumnText(c)));
+      // A text its column cuts (a long message) shows whole as the tip.
+      qi->setToolTip(c, qi->text(c));
       if (c < list->ColumnCount()) qi->setTextAlignment(c, ColumnAlignment(list->Column(c).Alignment));
     }
     qi->setIcon(0, IconOf(list->SmallImages(), item.ImageIndex()));
@@ -135,6 +137,10 @@ class ListViewView : public ViewBase {
   void Rebuild() {
     auto* list = static_cast<ListView*>(comp_);
     auto* w = Tree();
+    // The pictures at their own size (a relation's formula is a line of text, not a 16-pixel
+    // icon).
+    if (const platform::ImageList* images = list->SmallImages(); images && images->ImageWidth() > 0)
+      w->setIconSize(QSize(images->ImageWidth(), std::max(images->ImageHeight(), 1)));
     w->clear();
     shown_.clear();
     for (int i = 0; i < list->Count(); ++i) shown_.push_back(list->Items(i));

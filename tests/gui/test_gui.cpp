@@ -733,6 +733,26 @@ TEST(GuiTest, GridCellsTooNarrowShowAnEllipsisNeverACutNumber) {
   EXPECT_TRUE(QString::fromUtf8(platform::Cp1252ToUtf8(gui::GridCellShownText(form.SG, 2, 1)).c_str()).endsWith("E-14"));
 }
 
+// A list whose pictures are lines of a formula (the relations of the activity coefficients,
+// 196 x 18 pixels): each shows at its own size, not squeezed into a 16-pixel icon.
+TEST(GuiTest, AListShowsItsPicturesAtTheirOwnSize) {
+  Form form(nullptr, "Relations");
+  form.SetBounds(0, 0, 400, 200);
+  auto* images = Make<ImageList>(&form, "ImageList1");
+  images->SetImageSize(196, 18);
+  images->Add(std::make_shared<Picture>(196, 18));
+  auto* list = Make<ListView>(&form, "ListView1");
+  list->SetAlign(Align::Client);
+  list->SetSmallImages(images);
+  list->AddColumn("Relation", 200);
+  list->Add()->SetImageIndex(0);
+  gui::Show(&form);
+  Settle();
+  auto* tree = WidgetAs<QTreeWidget>(list);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->iconSize(), QSize(196, 18));
+}
+
 TEST(GuiTest, ToolButtonsWithoutCaptionsShowAPicture) {
   Form form(nullptr, "Tools");
   form.SetBounds(0, 0, 400, 100);

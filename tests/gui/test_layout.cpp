@@ -663,6 +663,13 @@ TEST_F(LayoutTest, TheVariationGridAndTheWidenedMessageLog) {
   EXPECT_GT(tree->header()->sectionSize(1), 800);
   EXPECT_LT(tree->fontMetrics().horizontalAdvance(QString::fromStdString(message)) + 12, tree->header()->sectionSize(1));
   Grab(log, "log_widened.png");
+  // In a narrower log the message is cut, and shows whole as its row's tip.
+  lw->resize(500, lw->height());
+  Settle();
+  bool tipped = false;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i)
+    tipped |= tree->topLevelItem(i)->toolTip(1) == QString::fromStdString(message);
+  EXPECT_TRUE(tipped);
   gui::UnbindAll();
 }
 
