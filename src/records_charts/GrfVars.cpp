@@ -473,12 +473,14 @@ void TGrfVarDlg::WriteGraphicDefinition(std::vector<std::string>& list) {
   }
   TGrfWnd* chart = GrfWnd;
   int timeUnit = chart ? chart->xTime : 0;
-  if (!CBxTime->Visible() || !CBxTime->Checked()) timeUnit = -1;
+  // X is a time axis only with the box ticked and a unit of time.
+  const bool time = CBxTime->Visible() && CBxTime->Checked() && timeUnit > 0;
+  if (!time) timeUnit = -1;
   if (CBX->Items().Count() > 0) {
     list.push_back("[X]");
     list.push_back("  Alias=" + (chart ? chart->Axis[0].name : std::string()));
     if (CBxTime->Visible()) {
-      if (!CBxTime->Checked()) timeUnit = 0;
+      if (!time) timeUnit = 0;
       list.push_back("  xTime=" + std::to_string(timeUnit));
     }
   }
@@ -591,7 +593,12 @@ void TGrfVarDlg::ReadGraphicDefinition() {
       EditXvar->SetText(xvar);
       if (chart) chart->XVariableText = xvar;
     }
-    // A program without the time box (Lunetta) has no time axis, whatever a file says.
+    // A program without the time box (Lunetta) has no time axis, whatever a file says; a file
+    // that does not say has none either, whatever the file before had.
+    if (CBxTime->Visible()) {
+      CBxTime->SetChecked(false);
+      if (chart) chart->xTime = 0;
+    }
     const std::string time = Trim(store.GetKeyValue("xTime"));
     if (!time.empty() && CBxTime->Visible()) {
       const int unit = TextToInt(time);

@@ -1062,7 +1062,6 @@ void TGrfWnd::LoadGraphicSettings() {
     // Without the key the chart keeps its auto size (on from the start).
     const std::string autoFormat = store.GetKeyValue("AutoFormat");
     if (!autoFormat.empty()) BtnGraFit->SetDown(autoFormat == "1");
-    BtnGraFitClick(nullptr);
     MnuStyleClick(nullptr);
     // X.
     ChartAxis& x = Axis[0];
@@ -1130,11 +1129,10 @@ void TGrfWnd::LoadGraphicSettings() {
       s.style = store.GetKeyValue("gfs" + nn) == "0" ? 0 : 1;
       SyncSeriesCheckBox(n);
     }
-  } else {
-    // A file without the section keeps the chart's look, but the format dialog's Auto Size
-    // boxes follow the axes this file uses, not those of the system before it.
-    BtnGraFitClick(nullptr);
   }
+  // The format dialog's Auto Size boxes follow the axes as this file leaves them (a file
+  // without the section keeps the chart's look), not those of the file before it.
+  BtnGraFitClick(nullptr);
   SuppressCheckBoxClicks = false;
   ComputeAxisRanges();
   ApplyTimeUnit();

@@ -15,6 +15,7 @@
 #include "platform/System.h"
 #include "pure_substance/MdiMain.h"
 #include "pure_substance/SubstMain.h"
+#include "records_charts/GrfPara.h"
 #include "records_charts/GrfVars.h"
 #include "records_charts/Grfx.h"
 #include "records_charts/TablOprt.h"
@@ -377,6 +378,30 @@ TEST_F(SubstFileTest, FileEdgeCases) {
   SettingsStore().OpenSettingsFile(Write("cached.sub", "[TableWnd]\r\nETP=99\r\n"));
   EXPECT_FALSE(ReadSubstanceFile(W(), Path("missing.sub")));
   EXPECT_EQ(W().ETP->Text(), "7");
+}
+
+// A file whose chart section draws an axis the chart did not draw before (Sr, axis 8, in steps
+// of 505): with auto size on, that axis's Auto Size box follows the file, so the axis is drawn
+// in round steps over its range, and saving it twice gives the same file.
+TEST_F(SubstFileTest, AnAxisTheFileDrawsIsFittedLikeEveryOther) {
+  ASSERT_TRUE(GrfWnd && GrfParaDlg);
+  GrfWnd->Axis[8].include = false;
+  GrfWnd->BtnGraFitClick(nullptr);
+  ASSERT_FALSE(GrfParaDlg->AutoSizeBox[8]->Checked());
+  const std::string path = Write("sr.sub", "[TableWnd]\r\n[Graphic]\r\nAutoFormat=1\r\ngrf8fya=-10\r\n"
+                                           "grf8fye=1000\r\ngrf8dy=2\r\ngrf8sw=1\r\n");
+  ASSERT_TRUE(ReadSubstanceFile(W(), path));
+  EXPECT_TRUE(GrfWnd->Axis[8].include);
+  EXPECT_TRUE(GrfParaDlg->AutoSizeBox[8]->Checked());
+  const std::string second = Path("second.sub"), third = Path("third.sub");
+  ASSERT_TRUE(WriteSubstanceFile(W(), second));
+  ASSERT_TRUE(ReadSubstanceFile(W(), second));
+  ASSERT_TRUE(WriteSubstanceFile(W(), third));
+  std::ifstream a(second, std::ios::binary), b(third, std::ios::binary);
+  std::stringstream sa, sb;
+  sa << a.rdbuf();
+  sb << b.rdbuf();
+  EXPECT_EQ(sa.str(), sb.str());
 }
 
 // Damaged files, each opened through Table>"Open" over a calculated table: what is said, and

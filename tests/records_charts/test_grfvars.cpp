@@ -364,6 +364,20 @@ TEST_F(ChartVariablesTest, TheDefinitionIsWrittenAndReadBack) {
   vars->WriteGraphicDefinition(again);
   EXPECT_EQ(std::vector<std::string>(again.begin(), again.begin() + 38),
             std::vector<std::string>(lines.begin(), lines.begin() + 38));
+
+  // The time box ticked without a unit of time is no time axis: written as none, and a
+  // definition that names none unticks the box a definition before it ticked.
+  vars->CBxTime->SetChecked(true);
+  chart->xTime = -1;
+  std::vector<std::string> untimed;
+  vars->WriteGraphicDefinition(untimed);
+  EXPECT_EQ(std::count(untimed.begin(), untimed.end(), "  xTime=0"), 2);  // [X] and [Graphic]
+  vars->CBxTime->SetChecked(true);
+  chart->xTime = 60;
+  Document({"[X]", "  Alias=T"});
+  vars->ReadGraphicDefinition();
+  EXPECT_FALSE(vars->CBxTime->Checked());
+  EXPECT_EQ(chart->xTime, 0);
 }
 
 TEST_F(ChartVariablesTest, TheReaderTakesWhatFitsAndSkipsTheRest) {
