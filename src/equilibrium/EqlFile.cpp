@@ -438,9 +438,7 @@ int TEqlMainWnd::EqlFileReader(const std::string& given) {
     // The section's flags show no series and no axis that the chart variables do not define
     // (one of the system before, or one the section names without a variable).
     GrfWnd->KeepOnlyAssignedSeries(SeriesAssignment);
-    // The axes as the file left them count as fitted by nothing yet: with auto size on, the
-    // records fit theirs, and the others are drawn in round steps of their ranges.
-    GrfWnd->FitBudget.fill(0);
+    GrfWnd->ForgetAxisFits();  // the file's axes, whatever fit the chart variables made
   }
   UpdateChartFromRecords(0);
 

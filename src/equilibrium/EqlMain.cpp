@@ -539,20 +539,7 @@ void TEqlMainWnd::KeepNewSystemState() {
   if (!GrfWnd) return;
   n.chartCaption = GrfWnd->ChartCaption;
   n.chartXText = GrfWnd->XVariableText;
-  n.axisNames.clear();
-  n.axisFrom.clear();
-  n.axisTo.clear();
-  n.axisTiles.clear();
-  n.axisLog.clear();
-  n.axisIncluded.clear();
-  for (const ChartAxis& axis : GrfWnd->Axis) {
-    n.axisNames.push_back(axis.name);
-    n.axisFrom.push_back(axis.from);
-    n.axisTo.push_back(axis.to);
-    n.axisTiles.push_back(axis.tiles);
-    n.axisLog.push_back(axis.log);
-    n.axisIncluded.push_back(axis.include);
-  }
+  n.axes.assign(GrfWnd->Axis.begin(), GrfWnd->Axis.end());
 }
 
 void TEqlMainWnd::RestoreNewSystemState() {
@@ -567,15 +554,9 @@ void TEqlMainWnd::RestoreNewSystemState() {
   if (!GrfWnd) return;
   GrfWnd->ChartCaption = n.chartCaption;
   GrfWnd->XVariableText = n.chartXText;
-  for (std::size_t k = 0; k < GrfWnd->Axis.size() && k < n.axisNames.size(); ++k) {
-    GrfWnd->Axis[k].name = n.axisNames[k];
-    GrfWnd->Axis[k].from = n.axisFrom[k];
-    GrfWnd->Axis[k].to = n.axisTo[k];
-    // Steps and scale too: a file that does not name them gets those of a new system.
-    GrfWnd->Axis[k].tiles = n.axisTiles[k];
-    GrfWnd->Axis[k].log = n.axisLog[k];
-    GrfWnd->Axis[k].include = n.axisIncluded[k];
-  }
+  // Every axis whole (title, range, steps, scale, drawn or not): a file that does not name a
+  // value gets that of a new system.
+  for (std::size_t k = 0; k < GrfWnd->Axis.size() && k < n.axes.size(); ++k) GrfWnd->Axis[k] = n.axes[k];
   GrfWnd->ComputeAxisRanges();
   // X is titled by the record column it is fed from, as at the start.
   if (GrfVarDlg) GrfVarDlg->LabelCurvesFromTable();

@@ -34,6 +34,7 @@
 #include "equilibrium/Phase.h"
 #include "platform/Components.h"
 #include "platform/Services.h"
+#include "records_charts/Grfx.h"
 #include "shared/AplMsg.h"
 
 namespace quorel {
@@ -578,10 +579,7 @@ class TEqlMainWnd : public platform::Form, public PhaseHost {
     std::string temperature, pressure;
     bool celsius = false;
     std::string chartCaption, chartXText;
-    std::vector<std::string> axisNames;
-    std::vector<double> axisFrom, axisTo;
-    std::vector<int> axisTiles;
-    std::vector<bool> axisLog, axisIncluded;
+    std::vector<ChartAxis> axes;
   };
   NewSystemState newSystem_;
   // The workspace arrangement (EqlLayout.cpp): the windows it placed and where.

@@ -320,10 +320,7 @@ bool ReadSubstanceFile(TPSubstWnd& w, const std::string& path) {
       if (ChartShowsTable()) GrfVarDlg->ButtonOKClick(nullptr);
     }
     chart.LoadGraphicSettings();
-    // The axes as the file left them count as fitted by nothing yet: with auto size on they are
-    // drawn in round steps of their ranges, whatever the chart had fitted before, and the next
-    // run fits them to its values.
-    chart.FitBudget.fill(0);
+    chart.ForgetAxisFits();  // the file's axes, whatever the chart had fitted before
     chart.SettingsFileName = store.UserSettingsFile;
   }
   if (GrfWnd) GrfWnd->MnuUpdateClick(nullptr);

@@ -29,6 +29,14 @@ bool WithoutSpread(double lo, double hi) { return hi - lo <= 1e-6 * std::max(std
 
 }  // namespace
 
+bool IsRoundStep(double step) {
+  if (!(step > 0) || !std::isfinite(step)) return false;
+  const double m = step / std::pow(10.0, std::floor(std::log10(step) + 1e-12));
+  for (double r : {1.0, 2.0, 2.5, 5.0, 10.0})
+    if (std::fabs(m - r) < 1e-9 * r) return true;
+  return false;
+}
+
 AxisFit RoundLinearFit(double lo, double hi, int maxTiles) {
   if (lo > hi) std::swap(lo, hi);
   maxTiles = std::clamp(maxTiles, 2, 10);

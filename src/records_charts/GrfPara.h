@@ -23,6 +23,8 @@ constexpr int AxisValueIrregularId = 233;
 // maxTiles of them (2..10), the ends on the steps next outside the data so that the data fill
 // most of the range; data without spread get a span around their value.
 AxisFit RoundLinearFit(double lo, double hi, int maxTiles = 10);
+// A step of such an axis: 1, 2, 2.5 or 5 times a power of ten.
+bool IsRoundStep(double step);
 // The fit of data between a and b: a linear axis as RoundLinearFit, a log axis in whole
 // decades. start holds what stays when there is nothing to fit (a log axis without data
 // above 0, a bound that is no number).

@@ -388,9 +388,7 @@ void TGrfVarDlg::ResetGraphicVariables() {
   TGrfWnd* chart = GrfWnd;
   if (chart) {
     chart->ClearChartData();
-    // The axes keep their ranges, but as those of an empty chart: drawn in round steps, and
-    // fitted anew by the first data.
-    chart->FitBudget.fill(0);
+    chart->ForgetAxisFits();
   }
   for (int k = 1; k <= ChartVariablePageCount; ++k) {
     const std::size_t ki = static_cast<std::size_t>(k);
@@ -681,11 +679,7 @@ void TGrfVarDlg::LabelCurvesFromTable() {
       int column = -1;
       if (field.empty() || !TryTextToInt(field, column)) continue;
       if (table && column >= 0 && column < table->ColCount()) g.SetCells(GrfVarColVariable, r, table->Cells(column, 0));
-      if (!GrfWnd) continue;
-      if (CheckBox* box = GrfWnd->Series[static_cast<std::size_t>(SeriesOf(k, r))].checkBox) {
-        box->SetCaption(g.Cells(GrfVarColVariable, r));
-        box->SetHint(box->Caption());
-      }
+      if (GrfWnd) GrfWnd->SetSeriesCaption(SeriesOf(k, r), g.Cells(GrfVarColVariable, r));
     }
   }
   if (GrfWnd && CBX->ItemIndex() >= 0 && CBX->ItemIndex() < CBX->Items().Count()) GrfWnd->Axis[0].name = CBX->Text();

@@ -585,11 +585,17 @@ void TGrfWnd::ShowSeriesCheckBox(int n, const std::string& caption) {
   }
   s.checkBox->SetVisible(true);
   s.shown = s.checkBox->Checked() ? 1 : 0;
-  s.checkBox->SetCaption(caption.empty() ? "y" + std::to_string(n) : caption);
-  // A caption the panel cuts shows whole as the box's tip.
-  s.checkBox->SetHint(s.checkBox->Caption());
-  s.checkBox->SetShowHint(true);
+  SetSeriesCaption(n, caption.empty() ? "y" + std::to_string(n) : caption);
   LayoutSeriesPanel();
+}
+
+void TGrfWnd::SetSeriesCaption(int n, const std::string& caption) {
+  if (n < 1 || n > ChartSeriesCount) return;
+  CheckBox* box = Series[static_cast<std::size_t>(n)].checkBox;
+  if (!box) return;
+  box->SetCaption(caption);
+  box->SetHint(caption);
+  box->SetShowHint(true);
 }
 
 void TGrfWnd::HideSeries(int n) {

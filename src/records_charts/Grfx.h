@@ -313,6 +313,9 @@ class TGrfWnd : public platform::Form {
   std::array<int, ChartAxisCount> FitBudget{};
   std::array<std::pair<double, double>, ChartAxisCount> FitData{};
   std::array<AxisFit, ChartAxisCount> FitResult{};
+  // The axes as they stand count as fitted by nothing yet (a system or file just opened): with
+  // auto size on, data fit them anew and the others are drawn in round steps of their ranges.
+  void ForgetAxisFits() { FitBudget.fill(0); }
 
   // --- point store ---
   // Index 0 opens a new point with X value; 1..90 sets that series' value of the newest point.
@@ -323,6 +326,8 @@ class TGrfWnd : public platform::Form {
 
   // --- series and axis groups ---
   void ShowSeriesCheckBox(int n, const std::string& caption);
+  // The caption of series n's check box; one the panel cuts shows whole as its tip.
+  void SetSeriesCaption(int n, const std::string& caption);
   // n = 1..90 one series, 0 every series with a check box, -1 all, their check boxes freed.
   void HideSeries(int n);
   // Only the series of the assignment (the chart variables) stay in the panel, and only the

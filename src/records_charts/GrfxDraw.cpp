@@ -93,19 +93,6 @@ void TGrfWnd::FormPaint() {
   RedrawNeeded = false;
 }
 
-namespace {
-
-// 1, 2, 2.5 or 5 times a power of ten.
-bool IsRoundStep(double step) {
-  if (!(step > 0) || !std::isfinite(step)) return false;
-  const double m = step / std::pow(10.0, std::floor(std::log10(step) + 1e-12));
-  for (double r : {1.0, 2.0, 2.5, 5.0, 10.0})
-    if (std::fabs(m - r) < 1e-9 * r) return true;
-  return false;
-}
-
-}  // namespace
-
 bool TGrfWnd::RefitForPlotSize() {
   if (!AutoSize() || !GrfParaDlg) return false;
   bool refitted = false;

@@ -174,7 +174,7 @@ TEST_F(ChartDrawTest, AnEmptyChartLabelsEveryStepOfItsDefaultAxes) {
   for (auto [from, to] : {std::pair{300.0, 800.0}, std::pair{300.0, 1800.0}}) {
     SCOPED_TRACE(to);
     ChartAxis& x = chart->Axis[0];
-    chart->FitBudget.fill(0);  // as a new system leaves it: no fit of data yet
+    chart->ForgetAxisFits();  // as a new system leaves it
     x.from = from;
     x.to = to;
     x.tiles = 6;
