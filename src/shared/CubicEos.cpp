@@ -60,11 +60,12 @@ int RealRoots(const CubicPolynomial& p, double roots[3]) {
   return 1;
 }
 
-// One equation at one (Tr, Pr): beta = b P / (R T), q = a / (b R T), qD = q d ln(alpha) / d ln(T),
-// and the real roots with Z > beta (the others have no physical meaning), ascending.
+// One equation at one (Tr, Pr): beta = b P / (R T), q = a / (b R T), qD = T (da/dT) / (b R T),
+// qDD = T^2 (d2a/dT2) / (b R T), and the real roots with Z > beta (the others have no physical
+// meaning), ascending.
 struct CubicState {
   double Tr = 0, Pr = 0;
-  double beta = 0, q = 0, qD = 0;
+  double beta = 0, q = 0, qD = 0, qDD = 0;
   double roots[3] = {0, 0, 0};
   int count = 0;
 };
@@ -77,13 +78,16 @@ CubicState Solve(const CubicEquation& eq, double w, double Tr, double Pr) {
   // alpha and the product q D, D = d ln(alpha) / d ln(T), taken analytically: for SRK and PR,
   // q D = -Omega_a m sqrt(Tr) kappa / (Omega_b Tr) with kappa = 1 + m (1 - sqrt(Tr)), which
   // stays finite where alpha = kappa^2 reaches zero at high Tr (ln(alpha) would be -inf there).
-  double alpha = 1, qDFactor = 0;  // qD = qDFactor * omegaA / (omegaB Tr)
+  // The second derivative likewise: T^2 d2(alpha)/dT2 is 3/4 alpha for 1/sqrt(Tr) and
+  // m sqrt(Tr) (m sqrt(Tr) + kappa) / 2 for SRK and PR.
+  double alpha = 1, qDFactor = 0, qDDFactor = 0;  // qD = qDFactor * omegaA / (omegaB Tr), qDD alike
   switch (eq.alpha) {
     case AlphaForm::One:
       break;
     case AlphaForm::InverseSqrtTr:
       alpha = 1 / sqrtTr;
       qDFactor = -0.5 * alpha;
+      qDDFactor = 0.75 * alpha;
       break;
     case AlphaForm::Soave:
     case AlphaForm::PengRobinson: {
@@ -91,12 +95,14 @@ CubicState Solve(const CubicEquation& eq, double w, double Tr, double Pr) {
       const double kappa = 1 + m * (1 - sqrtTr);
       alpha = kappa * kappa;
       qDFactor = -m * sqrtTr * kappa;
+      qDDFactor = 0.5 * m * sqrtTr * (m * sqrtTr + kappa);
       break;
     }
   }
   s.beta = eq.omegaB * Pr / Tr;
   s.q = eq.omegaA * alpha / (eq.omegaB * Tr);
   s.qD = eq.omegaA * qDFactor / (eq.omegaB * Tr);
+  s.qDD = eq.omegaA * qDDFactor / (eq.omegaB * Tr);
   const double e = eq.epsilon * s.beta, g = eq.sigma * s.beta, opb = 1 + s.beta;
   const CubicPolynomial poly{e + g - opb, e * g - opb * (e + g) + s.q * s.beta, -opb * e * g - s.q * s.beta * s.beta};
   double roots[3];
@@ -123,19 +129,43 @@ bool HasLiquidRoot(const CubicEquation& eq, const CubicState& s) {
   return s.count == 3 || (s.count == 1 && LoneDenseRoot(eq, s));
 }
 
-// The departure functions of one root.
+// I = integral of the attraction term; ln((Z + sigma beta) / (Z + eps beta)) / (sigma - eps),
+// which becomes beta / (Z + eps beta) where sigma = eps (van der Waals).
+double AttractionIntegral(const CubicEquation& eq, const CubicState& s, double Z) {
+  if (eq.sigma == eq.epsilon) return s.beta / (Z + eq.epsilon * s.beta);
+  const double ratio = (Z + eq.sigma * s.beta) / (Z + eq.epsilon * s.beta);
+  return ratio > 0 ? std::log(ratio) / (eq.sigma - eq.epsilon) : 0;
+}
+
+// The partial derivatives of P(T, V) of the equation at one root, SI units (Pa, m3/mol, K):
+//   P = R T / (V - b) - a(T) / W,  W = (V + eps b)(V + sigma b).
+struct PressureSlopes {
+  double V = 0;                        // molar volume of the root
+  double PT = 0, PV = 0;               // (dP/dT)_V, (dP/dV)_T
+  double PTT = 0, PTV = 0, PVV = 0;    // second derivatives
+};
+
+PressureSlopes SlopesAt(const CubicEquation& eq, const CubicState& s, double Z, double T, double Pbar) {
+  const double R = GasConstant(), L = R * T / (Pbar * 1e5);  // R T / P: V = Z L, b = beta L
+  const double b = s.beta * L, u = Z + eq.epsilon * s.beta, v = Z + eq.sigma * s.beta;
+  const double W = u * v * L * L, WV = (u + v) * L, vb = (Z - s.beta) * L;
+  const double a = s.q * b * R * T, a1 = s.qD * b * R, a2 = s.qDD * b * R / T;  // a, da/dT, d2a/dT2
+  PressureSlopes p;
+  p.V = Z * L;
+  p.PT = R / vb - a1 / W;
+  p.PV = -R * T / (vb * vb) + a * WV / (W * W);
+  p.PTT = -a2 / W;
+  p.PTV = -R / (vb * vb) + a1 * WV / (W * W);
+  p.PVV = 2 * R * T / (vb * vb * vb) + 2 * a * (1 / (W * W) - WV * WV / (W * W * W));
+  return p;
+}
+
+// The departure functions of one root:
+//   Hr = R T (Z - 1 + (qD - q) I),  Sr = R (ln(Z - beta) + qD I),  Gr = Hr - T Sr.
 bool Departures(const CubicEquation& eq, const CubicState& s, double Z, double T, ResidualValues& out) {
   if (!(Z > s.beta)) return false;
   const double R = GasConstant();
-  // I = integral of the attraction term; ln((Z + sigma beta) / (Z + eps beta)) / (sigma - eps),
-  // which becomes beta / (Z + eps beta) where sigma = eps (van der Waals).
-  double I = 0;
-  if (eq.sigma != eq.epsilon) {
-    const double ratio = (Z + eq.sigma * s.beta) / (Z + eq.epsilon * s.beta);
-    if (ratio > 0) I = std::log(ratio) / (eq.sigma - eq.epsilon);
-  } else {
-    I = s.beta / (Z + eq.epsilon * s.beta);
-  }
+  const double I = AttractionIntegral(eq, s, Z);
   out.Z = Z;
   out.Hr = R * T * (Z - 1 + (s.qD - s.q) * I);
   out.Sr = R * (std::log(Z - s.beta) + s.qD * I);
@@ -147,16 +177,40 @@ bool Departures(const CubicEquation& eq, const CubicState& s, double Z, double T
   return true;
 }
 
-// (dV/dT) at constant P of a root, m3/(mol K): -(dP/dT)_V / (dP/dV)_T of the equation, written in
-// Z and beta:  (R / P) [1/(Z - beta) - qD beta / (u v)] / [1/(Z - beta)^2 - q beta (u + v) / (u v)^2]
-// with u = Z + eps beta, v = Z + sigma beta (P in Pa).
-double Expansion(const CubicEquation& eq, const CubicState& s, double Z, double P) {
-  const double u = Z + eq.epsilon * s.beta, v = Z + eq.sigma * s.beta, zb = Z - s.beta;
-  const double numerator = 1 / zb - s.qD * s.beta / (u * v);
-  const double denominator = 1 / (zb * zb) - s.q * s.beta * (u + v) / (u * v * u * v);
-  if (!(denominator > 0)) return 0;  // at or beyond the root's stability limit
-  const double slope = GasConstant() / (P * 1e5) * numerator / denominator;
-  return std::isfinite(slope) ? slope : 0;
+// The residual heat capacity of one root, the slope of its Hr in T at constant P:
+//   Cpr = Cvr + T (dP/dT)_V^2 / (-(dP/dV)_T) - R,  Cvr = R qDD I,
+// which grows without bound as the root nears its end, where (dP/dV)_T reaches zero (0 there).
+double RootHeatCapacity(const CubicEquation& eq, const CubicState& s, double Z, double T, double Pbar) {
+  const PressureSlopes p = SlopesAt(eq, s, Z, T, Pbar);
+  if (!(-p.PV > 0)) return 0;
+  const double R = GasConstant();
+  const double Cpr = R * s.qDD * AttractionIntegral(eq, s, Z) + T * p.PT * p.PT / -p.PV - R;
+  return std::isfinite(Cpr) ? Cpr : 0;
+}
+
+// A gas beyond its vapour spinodal keeps Gr(T, Ps(T)) of the vapour where its root ends, at the
+// spinodal pressure Ps(T) of its own temperature. Its entropy and enthalpy are those of that
+// Gibbs energy, so that S = -dG/dT and Cp = dH/dT hold along the spinodal as well:
+//   Sr = -dGr/dT = Sr(T, Ps) + R (1 - Z) T Ps'/Ps,
+//   Hr = Gr + T Sr,
+//   Cpr = Cvr - R + 2 R (T Ps'/Ps) - R (T Ps'/Ps)^2 + (1 - Z) R T^2 Ps''/Ps,
+// with Ps' = (dP/dT)_V at the spinodal (where (dP/dV)_T = 0), Ps'' = P_TT + P_TV Vs' and
+// Vs' = -P_TV / P_VV, the slope of the spinodal volume. (dGr/dP)_T = R T (Z - 1) / P gives the
+// second term of Sr; the second derivative of G along the spinodal, -Cv/T + V Ps'', the rest.
+void FollowSpinodal(const CubicEquation& eq, const CubicState& s, double Z, double T, double PsBar,
+                    ResidualValues& out) {
+  const double R = GasConstant();
+  const PressureSlopes p = SlopesAt(eq, s, Z, T, PsBar);
+  const double Ps = PsBar * 1e5;
+  const double slope = T * p.PT / Ps;                                     // T Ps' / Ps
+  const double curvature = T * T * (p.PTT - p.PTV * p.PTV / p.PVV) / Ps;  // T^2 Ps'' / Ps
+  const double Cvr = R * s.qDD * AttractionIntegral(eq, s, Z);
+  const double Sr = out.Sr + R * (1 - Z) * slope;
+  const double Cpr = Cvr - R + R * slope * (2 - slope) + (1 - Z) * R * curvature;
+  if (!std::isfinite(Sr) || !std::isfinite(Cpr)) return;
+  out.Sr = Sr;
+  out.Hr = out.Gr + T * Sr;
+  out.Cpr = Cpr;
 }
 
 bool Usable(double Pc, double P, double Tc, double T) {
@@ -164,22 +218,49 @@ bool Usable(double Pc, double P, double Tc, double T) {
          std::isfinite(T);
 }
 
-// The vapour spinodal at Tr, as a reduced pressure: the vapour root exists below it, and at a
-// reduced pressure Pr above it (which has none) it has ended. Geometric bisection between a
-// pressure with a vapour root and one without, to a relative 1e-13. 0 when none is found.
-double SpinodalReducedPressure(const CubicEquation& eq, double w, double Tr, double Pr) {
+// The vapour spinodal at Tr: the reduced pressure below which the vapour root exists (above it,
+// at Pr, it has ended) and the vapour's Z there. Geometric bisection between a pressure with a
+// vapour root and one without brackets it; Newton steps on (dP/dV)_T = 0 then give it to full
+// precision, where a root's existence alone would leave it uncertain to the square root of the
+// bisection's tolerance in Z. Pr 0 when none is found.
+struct Spinodal {
+  double Pr = 0;
+  double Z = 0;
+};
+
+Spinodal VapourSpinodal(const CubicEquation& eq, double w, double Tr, double Pr) {
   double hi = Pr, lo = Pr / 2;
   int widen = 0;
   while (!HasVapourRoot(eq, Solve(eq, w, Tr, lo))) {
     hi = lo;
     lo /= 10;
-    if (++widen > 40 || !(lo > 0)) return 0;
+    if (++widen > 40 || !(lo > 0)) return {};
   }
   for (int i = 0; i < 80 && hi / lo - 1 > 1e-13; ++i) {
     const double mid = std::sqrt(lo * hi);
     (HasVapourRoot(eq, Solve(eq, w, Tr, mid)) ? lo : hi) = mid;
   }
-  return lo;
+  const CubicState s = Solve(eq, w, Tr, lo);
+  Spinodal out{lo, s.roots[s.count - 1]};
+  // In y = V / b at this temperature the equation reads beta(y) = 1/(y - 1) - q / ((y + eps)(y + sigma))
+  // (beta = b P / (R T)); the spinodal is the maximum of beta(y) on the vapour's side.
+  const double q = s.q, e = eq.epsilon, g = eq.sigma;
+  double y = out.Z / s.beta;
+  for (int i = 0; i < 20; ++i) {
+    const double W = (y + e) * (y + g), Wy = 2 * y + e + g, y1 = y - 1;
+    const double d1 = -1 / (y1 * y1) + q * Wy / (W * W);
+    const double d2 = 2 / (y1 * y1 * y1) + 2 * q * (1 / (W * W) - Wy * Wy / (W * W * W));
+    if (!(d2 < 0)) return out;  // not near the maximum: keep the bisection's value
+    const double step = d1 / d2;
+    y -= step;
+    if (!(y > 1) || !std::isfinite(y)) return out;
+    if (std::fabs(step) <= 1e-15 * y) break;
+  }
+  const double beta = 1 / (y - 1) - q / ((y + e) * (y + g));
+  const double refined = beta * Tr / eq.omegaB;
+  // The refinement stays within the bracket's tolerance, or it went astray.
+  if (!(std::fabs(refined / lo - 1) < 1e-9)) return out;
+  return {refined, beta * y};
 }
 
 }  // namespace
@@ -221,29 +302,47 @@ bool CubicResiduals(int eosType, double Pc, double P, double Tc, double T, doubl
       out.VapourZ = 1;
       return false;
     }
+    double Z = s.roots[s.count - 1];
     if (LoneDenseRoot(eq, s)) {
       // No vapour at (T, P): the vapour where its root ends.
       out.NoVapourRoot = true;
-      const double spinodal = SpinodalReducedPressure(eq, w, Tr, Pr);
-      if (spinodal > 0) {
-        s = Solve(eq, w, Tr, spinodal);
-        out.SpinodalP = spinodal * Pc;
+      const Spinodal spinodal = VapourSpinodal(eq, w, Tr, Pr);
+      if (spinodal.Pr > 0) {
+        s = Solve(eq, w, Tr, spinodal.Pr);
+        Z = spinodal.Z;
+        out.SpinodalP = spinodal.Pr * Pc;
       }
     }
-    const double Z = s.roots[s.count - 1];
     out.VapourZ = Z;
     out.Converged = true;
-    return Departures(eq, s, Z, T, out);
+    if (!Departures(eq, s, Z, T, out)) return false;
+    if (out.SpinodalP > 0)
+      FollowSpinodal(eq, s, Z, T, out.SpinodalP, out);
+    else
+      out.Cpr = RootHeatCapacity(eq, s, Z, T, P);
+    return true;
   }
 
   // No liquid root at (P, T): the liquid is not evaluated here (no residuals, no volume).
   if (!HasLiquidRoot(eq, s)) return false;
   const double Z = s.roots[0];
   if (!Departures(eq, s, Z, T, out)) return false;
+  out.Cpr = RootHeatCapacity(eq, s, Z, T, P);
   out.LiquidZ = Z;
   out.Converged = true;
-  out.LiquidVolume = Z * GasConstant() * T / (P * 1e5);
-  out.LiquidExpansion = Expansion(eq, s, Z, P);
+  // The volume and its first two slopes in T at constant P, from P(T, V(T)) = P:
+  //   V' = -P_T / P_V,  V'' = -(P_TT + 2 P_TV V' + P_VV V'^2) / P_V.
+  // None at or beyond the root's stability limit, where P_V no longer is negative.
+  const PressureSlopes p = SlopesAt(eq, s, Z, T, P);
+  out.LiquidVolume = p.V;
+  if (p.PV < 0) {
+    const double slope = -p.PT / p.PV;
+    const double curvature = -(p.PTT + 2 * p.PTV * slope + p.PVV * slope * slope) / p.PV;
+    if (std::isfinite(slope) && std::isfinite(curvature)) {
+      out.LiquidExpansion = slope;
+      out.LiquidExpansionSlope = curvature;
+    }
+  }
   return true;
 }
 
@@ -253,8 +352,9 @@ bool LiquidResiduals(int eosType, double Pc, double P, double Tc, double T, doub
   out.Gr = out.LiquidVolume * dP;
   out.Sr = -out.LiquidExpansion * dP;
   out.Hr = out.Gr + T * out.Sr;
-  if (!std::isfinite(out.Hr) || !std::isfinite(out.Sr) || !std::isfinite(out.Gr)) {
-    out.Hr = out.Sr = out.Gr = 0;
+  out.Cpr = -T * out.LiquidExpansionSlope * dP;  // dHr/dT = -T (d2V/dT2)_P (P - 1 bar)
+  if (!std::isfinite(out.Hr) || !std::isfinite(out.Sr) || !std::isfinite(out.Gr) || !std::isfinite(out.Cpr)) {
+    out.Hr = out.Sr = out.Gr = out.Cpr = 0;
     return false;
   }
   return true;
@@ -265,7 +365,7 @@ double VapourSpinodalPressure(int eosType, double Pc, double Tc, double T, doubl
   if (!CubicEquationOf(eosType, eq) || !Usable(Pc, 1, Tc, T) || !(T < Tc)) return 0;
   if (!std::isfinite(w)) w = 0;
   // Above the critical pressure no vapour root is left below Tc.
-  return SpinodalReducedPressure(eq, w, T / Tc, 1.0) * Pc;
+  return VapourSpinodal(eq, w, T / Tc, 1.0).Pr * Pc;
 }
 
 double EvaluateZ(int eosType, double Pc, double P, double Tc, double T, double w) {

@@ -50,11 +50,13 @@ struct ResidualValues {
   double Hr = 0;              // J/mol
   double Sr = 0;              // J/(mol K)
   double Gr = 0;              // J/mol
+  double Cpr = 0;             // residual heat capacity, dHr/dT at constant P, J/(mol K)
   double Z = 1;               // Z the residuals were computed with
   double VapourZ = 0;         // gas: the vapour root (at SpinodalP where the vapour root has ended)
   double LiquidZ = 0;         // liquid: the liquid root
   double LiquidVolume = 0;    // liquid: molar volume, m3/mol; 0 where there is no liquid root
   double LiquidExpansion = 0; // liquid: (dV/dT) at constant P, m3/(mol K)
+  double LiquidExpansionSlope = 0;  // liquid: (d2V/dT2) at constant P, m3/(mol K2)
   double SpinodalP = 0;       // gas without a vapour root: the pressure its values were taken at, bar
   bool Converged = false;     // a root was found
   bool NoVapourRoot = false;  // gas below Tc whose only root at P is denser than the equation's
@@ -69,10 +71,14 @@ enum class CubicPhase { Gas, Liquid };
 // is left, it is the liquid's when T < Tc and it is denser than the equation's critical point
 // (V < Vc), else the vapour's.
 // - Gas: the departure functions at the vapour root. Where the vapour root has ended (no vapour
-//   at T and P, out.NoVapourRoot), at the highest pressure of T where it still exists, the
-//   vapour spinodal (out.SpinodalP): a gas species is never computed on a liquid's root.
+//   at T and P, out.NoVapourRoot), Gr is that of the vapour at the highest pressure of T where
+//   it still exists, the vapour spinodal (out.SpinodalP): a gas species is never computed on a
+//   liquid's root. Sr, Hr and Cpr are then those of that Gr as it follows the spinodal in T
+//   (Sr = -dGr/dT, Hr = Gr + T Sr, Cpr = dHr/dT).
 // - Liquid: Z, volume and expansion of the liquid root, and its departure functions; false
 //   where there is no liquid root (out.LiquidVolume 0, no residuals).
+// Cpr is the analytic slope of Hr in T at constant P, so that Cp = dH/dT holds up to the end of
+// a root, where it grows without bound.
 // False when Pc, P, Tc or T is not positive. Type 0: true, zero residuals.
 bool CubicResiduals(int eosType, double Pc, double P, double Tc, double T, double w, CubicPhase phase,
                     ResidualValues& out);
@@ -80,7 +86,8 @@ bool CubicResiduals(int eosType, double Pc, double P, double Tc, double T, doubl
 // What an equation adds to a liquid's dataset, which already is the real liquid at 1 bar: its
 // compression from 1 bar to P at the liquid volume V_l(T, P) of the equation,
 //   Gr = V_l (P - 1 bar),  Sr = -(dV_l/dT)_P (P - 1 bar),  Hr = Gr + T Sr,
-// so that G = G_data + Gr, S = S_data + Sr and S = -dG/dT. Z, LiquidZ, LiquidVolume and
+//   Cpr = -T (d2V_l/dT2)_P (P - 1 bar),
+// so that G = G_data + Gr, S = S_data + Sr, S = -dG/dT and Cp = dH/dT. Z, LiquidZ, LiquidVolume and
 // LiquidExpansion as CubicResiduals gives them. False (no residuals) where the equation has no
 // liquid root.
 bool LiquidResiduals(int eosType, double Pc, double P, double Tc, double T, double w, ResidualValues& out);

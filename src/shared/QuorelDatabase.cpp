@@ -580,39 +580,27 @@ bool EvaluateProperties(int row, int eosType, PropertyResult& result, double P, 
     return Fail(result, StatusNoPhase);
   }
   const double wUsed = wPresent ? w : 0;
-  auto residualsAt = [&](double Tx, ResidualValues& r) {
-    if (model == Model::Gas) return CubicResiduals(type, Pc, P, Tc, Tx, w, CubicPhase::Gas, r);
-    if (model == Model::Liquid) return LiquidResiduals(type, Pc, P, Tc, Tx, wUsed, r);
-    return false;
-  };
   ResidualValues rv;
   if (model == Model::Gas) {
-    if (residualsAt(T, rv)) result.status = StatusRealGas;
+    if (CubicResiduals(type, Pc, P, Tc, T, w, CubicPhase::Gas, rv)) result.status = StatusRealGas;
     result.Z = rv.VapourZ > 0 ? rv.VapourZ : 1;
     result.NoVapourRoot = rv.NoVapourRoot;
     result.SpinodalP = rv.SpinodalP;
   } else if (model == Model::Liquid) {
-    const bool ok = residualsAt(T, rv);
+    const bool ok = LiquidResiduals(type, Pc, P, Tc, T, wUsed, rv);
     g_lastLiquidVolume = rv.LiquidVolume;
     // Without a liquid root there is no liquid at (P, T) for this equation.
     if (!ok) return Fail(result, StatusNoPhase);
     result.status = StatusRealLiquid;
     result.Z = rv.LiquidZ;
   }
-  // The residual enthalpy's slope belongs to Cp: a central difference on the same root (a side
-  // where the root changes kind is left out).
+  // The residual enthalpy's slope belongs to Cp: the equation gives it analytically.
   double dHr = 0;
   if (result.status != StatusIdeal) {
     result.Hr = rv.Hr;
     result.Sr = rv.Sr;
     result.Gr = rv.Gr;
-    const double h = 1e-3 * T;
-    ResidualValues lo, hi;
-    const bool okLo = residualsAt(T - h, lo) && lo.NoVapourRoot == rv.NoVapourRoot;
-    const bool okHi = residualsAt(T + h, hi) && hi.NoVapourRoot == rv.NoVapourRoot;
-    if (okLo && okHi) dHr = (hi.Hr - lo.Hr) / (2 * h);
-    else if (okHi) dHr = (hi.Hr - rv.Hr) / h;
-    else if (okLo) dHr = (rv.Hr - lo.Hr) / h;
+    dHr = rv.Cpr;
   } else {
     result.Z = 1;
   }

@@ -219,9 +219,10 @@ struct PropertyResult {
   double Gr = 0;  // residual Gibbs energy, J/mol
   int status = StatusBadInput;
   // A gas below its critical temperature for which the equation has only a root denser than its
-  // critical point: no vapour exists at (T, P) under this equation. Z and the residual parts are
-  // then those of the vapour where its root ends, at the pressure SpinodalP [bar] (the ideal
-  // part stays at P), so that G rises with P like a vapour's.
+  // critical point: no vapour exists at (T, P) under this equation. Z and Gr are then those of
+  // the vapour where its root ends, at the pressure SpinodalP [bar] (the ideal part stays at P),
+  // so that G rises with P like a vapour's; Sr, Hr and Cp follow from that G as the spinodal
+  // moves with T (S = -dG/dT, H = G + T S, Cp = dH/dT).
   bool NoVapourRoot = false;
   double SpinodalP = 0;
 };

@@ -1170,6 +1170,76 @@ TEST_F(ShippedSubstanceTest, CpOfARealGasIsTheSlopeOfItsEnthalpy) {
   }
 }
 
+// Water's stable phase at 200 and 215 bar from 600 to 660 K in 0.1 K steps: under Generalized
+// Redlich Kwong, SRK and PR every row past the end of the vapour's root (near 634-645 K) is
+// steam, and on every row with values Cp is dH/dT and S is -dG/dT of the phase the row shows,
+// the steam next to its root's end included, where its Cp rises to a few thousand J/(mol K).
+// The slopes are central differences over +-0.01 K of that phase's dataset; within 1 K of the
+// root's end the step is a hundredth of the distance, so that both sides stay on the root.
+TEST_F(ShippedSubstanceTest, CpAndSOfEveryRowAreTheSlopesOfHAndGNextToTheEndOfTheVapour) {
+  w->MnuTempK->Click();
+  // The dataset of water in a phase at T: the one whose range holds T, else the highest below.
+  const auto dataset = [](const std::string& phase, double T) {
+    int best = 0;
+    for (int row = 1; row < DatasetTable.RowCount; ++row) {
+      if (DatasetTable.Text(row, FieldName) != "H2O" || DatasetTable.Text(row, FieldPhase) != phase) continue;
+      const double lo = DatasetTable.Value(row, FieldTmin), hi = DatasetTable.Value(row, FieldTmax);
+      if (lo <= T && T <= hi) return row;
+      if (hi < T && (best == 0 || hi > DatasetTable.Value(best, FieldTmax))) best = row;
+    }
+    return best;
+  };
+  for (int eos : {EosGeneralizedRedlichKwong, EosSoaveRedlichKwong, EosPengRobinson}) {
+    for (const char* pressure : {"200", "215"}) {
+      SCOPED_TRACE(std::string(EosCaption(eos)) + " " + pressure + " bar");
+      const double P = TextToDouble(pressure);
+      RunUnder(eos, "H2O(u)", pressure, "600", "0.1", "660");
+      const int gas = dataset("(g)", 630);
+      ASSERT_GT(gas, 0);
+      const auto vapour = [&](double T) {
+        PropertyResult r;
+        return EvaluateProperties(gas, eos, r, P, T) && !r.NoVapourRoot;
+      };
+      double below = 600, above = 660;
+      ASSERT_FALSE(vapour(below));
+      ASSERT_TRUE(vapour(above));
+      for (int k = 0; k < 60; ++k) {
+        const double m = (below + above) / 2;
+        (vapour(m) ? above : below) = m;
+      }
+      const double end = below;
+      int steam = 0, checked = 0;
+      double steepest = 0;
+      for (int r = 1; r <= DataRows(); ++r) {
+        const std::string phase = Cell(ColPhase, r);
+        if (phase == "change") continue;
+        const double T = Number(ColVariable, r);
+        SCOPED_TRACE(Cell(ColVariable, r) + " K " + phase);
+        if (T > end) {
+          EXPECT_EQ(phase, "(g)");
+          ++steam;
+        }
+        if (phase != "(g)" && phase != "(l)") continue;
+        const int row = dataset(phase, T);
+        const double h = std::min(0.01, std::fabs(T - end) / 100);
+        PropertyResult lo, hi;
+        ASSERT_TRUE(EvaluateProperties(row, eos, lo, P, T - h));
+        ASSERT_TRUE(EvaluateProperties(row, eos, hi, P, T + h));
+        ASSERT_EQ(lo.NoVapourRoot, hi.NoVapourRoot);
+        const double dH = (hi.H - lo.H) / (2 * h), dG = (hi.G - lo.G) / (2 * h);
+        const double Cp = Number(ColCp, r), S = Number(ColS, r);
+        EXPECT_NEAR(Cp, dH, 0.01 * std::fabs(dH) + 0.5);
+        EXPECT_NEAR(S, -dG, 0.01 * std::fabs(S));
+        ++checked;
+        if (phase == "(g)") steepest = std::max(steepest, Cp);
+      }
+      EXPECT_EQ(steam, int((660 - end) / 0.1) + 1);
+      EXPECT_GT(checked, steam + 100);  // and the liquid's rows from 600 K
+      EXPECT_GT(steepest, 1000);
+    }
+  }
+}
+
 TEST_F(ShippedSubstanceTest, NoGasWhereTheEquationHasNoVapourRoot) {
   // Water at 200 bar and 600 K is a compressed liquid (IAPWS-95: saturation at 638.9 K); the
   // equations have no vapour root there.

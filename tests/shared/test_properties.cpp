@@ -442,6 +442,113 @@ TEST_F(PropertiesTest, AGasBeyondItsVapourSpinodalRisesWithPressureLikeAVapour) 
   }
 }
 
+// Cp = dH/dT and S = -dG/dT at every temperature of a phase, up to the end of its root: water at
+// 200 and 215 bar from 600 to 660 K in 0.1 K steps, where the vapour's root ends (near 629-645 K)
+// and its Cp grows without bound as T nears the end; the liquid's root ends a little higher. The
+// gas row has values at every T: below the end it is the vapour of its spinodal, whose S and H
+// are those of its G. The slopes are central differences over +-0.01 K; within 1 K of a root's
+// end the step is a hundredth of the distance, so that both sides stay on the root and the
+// difference follows the steep shape there. The liquid's data, extrapolated beyond 500 K, bring
+// its S through zero: S is held to 1 % of the larger of S and its residual part.
+TEST_F(PropertiesTest, CpAndSAreTheSlopesOfHAndGUpToTheEndOfEachRoot) {
+  const int gas = Row("H2O", "(g)"), liquid = Row("H2O", "(l)");
+  for (int eos = EosVanDerWaals; eos < EosTypeCount; ++eos) {
+    for (double P : {200.0, 215.0}) {
+      for (int row : {gas, liquid}) {
+        SCOPED_TRACE(std::string(EosCaption(eos)) + " " + std::to_string(P) + " bar" + (row == gas ? " gas" : " liquid"));
+        // Which root T is on: 0 none, 1 the vapour of the spinodal, 2 the phase's own root.
+        const auto branch = [&](double T) {
+          const PropertyResult r = Eval(row, eos, P, T);
+          return r.status <= 0 ? 0 : r.NoVapourRoot ? 1 : 2;
+        };
+        double end = 0;
+        for (int i = 0; i < 600; ++i) {
+          double a = 600 + 0.1 * i, b = a + 0.1;
+          if (branch(a) == branch(b)) continue;
+          ASSERT_EQ(end, 0) << "the root ends once";
+          for (int k = 0; k < 60; ++k) {
+            const double m = (a + b) / 2;
+            (branch(m) == branch(a) ? a : b) = m;
+          }
+          end = a;
+        }
+        ASSERT_GT(end, 625);  // the vapour's and the liquid's root end in the range
+        ASSERT_LT(end, 650);
+        int rows = 0;
+        double steepest = 0;
+        for (int i = 0; i <= 600; ++i) {
+          const double T = 600 + 0.1 * i;
+          SCOPED_TRACE(T);
+          const PropertyResult r = Eval(row, eos, P, T);
+          if (row == gas) {
+            ASSERT_EQ(r.status, StatusRealGas);
+            EXPECT_EQ(r.NoVapourRoot, T < end);
+          } else if (T > end) {
+            EXPECT_EQ(r.status, StatusNoPhase);
+            continue;
+          }
+          ++rows;
+          const double h = std::min(0.01, std::fabs(T - end) / 100);
+          const PropertyResult lo = Eval(row, eos, P, T - h), hi = Eval(row, eos, P, T + h);
+          ASSERT_EQ(branch(T - h), branch(T + h));
+          const double dH = (hi.H - lo.H) / (2 * h), dG = (hi.G - lo.G) / (2 * h);
+          EXPECT_NEAR(r.Cp, dH, 0.01 * std::fabs(dH) + 0.5);
+          EXPECT_NEAR(r.S, -dG, 0.01 * std::max(std::fabs(r.S), std::fabs(r.Sr)));
+          EXPECT_NEAR(r.H, r.G + T * r.S, 1e-9 * std::fabs(r.G));
+          if (!r.NoVapourRoot) steepest = std::max(steepest, std::fabs(r.Cp));
+        }
+        EXPECT_EQ(rows, row == gas ? 601 : int((end - 600) / 0.1) + 1);
+        // The rows come close enough to the end to see Cp rise steeply.
+        EXPECT_GT(steepest, 500);
+      }
+    }
+  }
+}
+
+// Beyond its vapour spinodal a gas keeps Gr of the vapour where its root ends, at the spinodal
+// pressure of its own temperature: its S and H are those of that G, S = -dG/dT and H = G + T S,
+// and Cp = dH/dT, at pressures from just above the spinodal to 1000 bar. Its G meets the
+// vapour's where the root ends; its S there lies above the vapour's by R (1 - Z) T Ps'/Ps, Ps
+// the spinodal pressure, since G rises with P as R T ln P beyond the spinodal and as the
+// vapour's own volume before it.
+TEST_F(PropertiesTest, AGasBeyondItsVapourSpinodalHasTheEntropyAndEnthalpyOfItsGibbsEnergy) {
+  const int row = Row("H2O", "(g)");
+  for (int eos = EosVanDerWaals; eos < EosTypeCount; ++eos) {
+    for (double P : {50.0, 150.0, 1000.0}) {
+      for (double T = 300; T <= 600; T += 25) {
+        SCOPED_TRACE(std::string(EosCaption(eos)) + " " + std::to_string(P) + " bar " + std::to_string(T) + " K");
+        const PropertyResult r = Eval(row, eos, P, T);
+        if (!r.NoVapourRoot) continue;
+        ASSERT_EQ(r.status, StatusRealGas);
+        const double h = 0.01;
+        const PropertyResult lo = Eval(row, eos, P, T - h), hi = Eval(row, eos, P, T + h);
+        ASSERT_TRUE(lo.NoVapourRoot && hi.NoVapourRoot);
+        EXPECT_NEAR(r.S, -(hi.G - lo.G) / (2 * h), 1e-5 * r.S);
+        EXPECT_NEAR(r.Cp, (hi.H - lo.H) / (2 * h), 1e-4 * r.Cp);
+        EXPECT_NEAR(r.H, r.G + T * r.S, 1e-9 * std::fabs(r.G));
+        EXPECT_GT(r.Cp, 0);
+      }
+    }
+    // Where the root ends at 200 bar: G continuous, S above the vapour's by R (1 - Z) T Ps'/Ps,
+    // with Ps' from the spinodal pressures one and two steps below.
+    double a = 500, b = 647;
+    for (int k = 0; k < 60; ++k) {
+      const double m = (a + b) / 2;
+      (Eval(row, eos, 200, m).NoVapourRoot ? a : b) = m;
+    }
+    const PropertyResult below = Eval(row, eos, 200, a), above = Eval(row, eos, 200, b);
+    ASSERT_TRUE(below.NoVapourRoot);
+    ASSERT_FALSE(above.NoVapourRoot);
+    EXPECT_NEAR(below.G, above.G, 1e-6 * std::fabs(above.G));
+    const double d = 0.01;
+    const double Ps = below.SpinodalP;
+    const double dPs = (3 * Ps - 4 * Eval(row, eos, 200, a - d).SpinodalP + Eval(row, eos, 200, a - 2 * d).SpinodalP) / (2 * d);
+    ASSERT_GT(Ps, 0);
+    const double jump = GasConstant() * (1 - below.Z) * a * dPs / Ps;
+    EXPECT_NEAR(below.S - above.S, jump, 1e-3 * jump);
+  }
+}
+
 // A liquid under a real-fluid equation is its data at 1 bar plus its compression at the
 // equation's liquid volume V_l(T, P): Gr = V_l (P - 1 bar), Sr = -(dV_l/dT)_P (P - 1 bar),
 // Hr = Gr + T Sr, so that S = -dG/dT and Cp = dH/dT hold for the liquid too.
