@@ -1089,8 +1089,8 @@ bool TPSubstWnd::TowardsTheSolidBeyondData(int code, int previousCode, double T)
     PostLogMessage(LevelError, 994, "Extremly extrapolations cause errors at T :" + FloatToShortText(T - TemperatureOffset));
     ExtrapolationErrorPosted = true;
   }
-  NoPhaseReason = SelectedDataset.Name + " " + SelectedDataset.Phase +
-                  " would follow the rows before, on data extrapolated far beyond their range";
+  NoPhaseReason = "its phase would be " + SelectedDataset.Name + " " + SelectedDataset.Phase +
+                  ", on data extrapolated far beyond their range";
   NoPhaseReasonNoted = false;
   return true;
 }
