@@ -82,7 +82,21 @@ TMdiMainWnd::~TMdiMainWnd() {
 
 void TMdiMainWnd::MnuClose1Click(platform::Component*) { Close(); }
 void TMdiMainWnd::MnuSelectClick(platform::Component*) { ShowSubstanceSelection(); }
-void TMdiMainWnd::Cascade1Click(platform::Component*) { Cascade(); }
+void TMdiMainWnd::Cascade1Click(platform::Component*) {
+  // Stacked from the top-left corner, each child keeps its size where the workspace holds it
+  // and is narrowed or lowered where it would reach past its right or bottom edge (its close
+  // button stays in reach).
+  Cascade();
+  const int w = MDIClientWidth(), h = MDIClientHeight();
+  if (w <= 0 || h <= 0) return;
+  for (int i = 0; i < MDIChildCount(); ++i) {
+    platform::Form* child = MDIChildren(i);
+    if (!child || !child->Visible() || child->GetWindowState() == platform::WindowState::Minimized) continue;
+    const int width = std::min(child->Width(), std::max(w - child->Left(), 1));
+    const int height = std::min(child->Height(), std::max(h - child->Top(), 1));
+    if (width != child->Width() || height != child->Height()) child->SetBounds(child->Left(), child->Top(), width, height);
+  }
+}
 void TMdiMainWnd::Tile1Click(platform::Component*) { ArrangeTableAndChart(); }
 
 // The table above the chart, both the frame's full width (the table is wide, the chart needs

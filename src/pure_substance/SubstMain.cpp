@@ -586,15 +586,42 @@ int EvaluateTableRow(TPSubstWnd& w, char code, double P, double T) {
   const DatasetRecord& solid = PhaseDatasets[PhaseSolid].Record;
   const DatasetRecord& liquid = PhaseDatasets[PhaseLiquid].Record;
   const DatasetRecord& gas = PhaseDatasets[PhaseGas].Record;
+  // Why each phase the code asks for takes no part (none: it does); the first of gas, liquid,
+  // solid names the row's reason when no phase is left.
+  std::array<std::string, 3> why;
+  std::array<bool, 3> whyNoted{};
+  auto aboveTc = [&](int p, const DatasetRecord& r) {
+    why[p] = r.Name + " " + std::string(SubstancePhaseKeys[p]) + " lies above its Tc = " + FloatToShortText(r.Tc) + " K";
+    whyNoted[p] = !any;  // the range run's note of a (l) or (s) run names it
+  };
+  for (int p = 0; p < 3; ++p) {
+    if (wanted[p] || !(any || PhaseSlotOfCode(code) == p)) continue;
+    const DatasetRecord& r = PhaseDatasets[p].Record;
+    if (PhaseDatasets[p].Row > 0 && r.Tc > 0 && T > r.Tc)
+      aboveTc(p, r);  // a solid left out for the rest of the run
+    else
+      why[p] = "no dataset of " + w.SubstanceName + " " + std::string(SubstancePhaseKeys[p]);
+  }
   if (wanted[PhaseSolid] && solid.Tc > 0 && T > solid.Tc) {
+    aboveTc(PhaseSolid, solid);
     wanted[PhaseSolid] = false;
     // A range run rises in T: the solid stays off for the rest of it. The rows of a batch
     // come in any order, so there it is left out of this row only.
     if (!w.BatchMode) w.PhaseEnabled[PhaseSolid] = false;
   }
-  if (wanted[PhaseLiquid] && liquid.Tc > 0 && T > liquid.Tc) wanted[PhaseLiquid] = false;
+  if (wanted[PhaseLiquid] && liquid.Tc > 0 && T > liquid.Tc) {
+    wanted[PhaseLiquid] = false;
+    aboveTc(PhaseLiquid, liquid);
+  }
   if (wanted[PhaseGas] && (wanted[PhaseSolid] || wanted[PhaseLiquid]) && gas.Tc > 0 && T > gas.Tc)
     wanted[PhaseSolid] = wanted[PhaseLiquid] = false;
+  // Where the row lies, as its reason names it: the constant of a range run, the state point
+  // of a batch row.
+  const std::string where = w.BatchMode ? FloatToShortText(T - w.TemperatureOffset) + w.UnitText + " and " +
+                                              FloatToShortText(P) + " bar"
+                            : w.CbxTP->ItemIndex() == 1 ? FloatToShortText(T - w.TemperatureOffset) + w.UnitText
+                                                        : FloatToShortText(P) + " bar";
+  const std::string eosName = "[" + w.EquationName() + "]";
 
   std::array<bool, 3> evaluated{};
   for (int p : {int(PhaseSolid), int(PhaseLiquid), int(PhaseGas)}) {
@@ -602,6 +629,7 @@ int EvaluateTableRow(TPSubstWnd& w, char code, double P, double T) {
     PhaseDatasetEntry& entry = PhaseDatasets[p];
     if (entry.Row <= 0) {
       wanted[p] = false;
+      why[p] = "no dataset of " + w.SubstanceName + " " + std::string(SubstancePhaseKeys[p]);
       continue;
     }
     const DatasetRecord& r = entry.Record;
@@ -619,6 +647,9 @@ int EvaluateTableRow(TPSubstWnd& w, char code, double P, double T) {
     }
     if (!w.CBex->Checked() && entry.Record.RangeStatus != 0) {
       wanted[p] = false;
+      why[p] = "extrapolation is disabled and no dataset of " + entry.Record.Name + " " +
+               std::string(SubstancePhaseKeys[p]) + " holds the temperature";
+      whyNoted[p] = true;
       continue;
     }
     PhaseResults[p] = PropertyResult{};
@@ -628,6 +659,12 @@ int EvaluateTableRow(TPSubstWnd& w, char code, double P, double T) {
     if (p == PhaseGas && evaluated[p] && PhaseResults[p].NoVapourRoot) {
       evaluated[p] = false;
       PhaseResults[p].status = StatusNoPhase;
+      why[p] = "no vapour root under " + eosName + " at " + where;
+    } else if (!evaluated[p]) {
+      why[p] = p == PhaseLiquid && PhaseResults[p].status == StatusNoPhase
+                   ? "no liquid root under " + eosName + " at " + where
+                   : "the values of " + entry.Record.Name + " " + std::string(SubstancePhaseKeys[p]) +
+                         " cannot be computed at " + where;
     }
     // A gas without critical data is an ideal gas under every equation: the run says so once.
     if (p == PhaseGas && evaluated[p] && !w.IdealGasFallbackPosted && ComputedAsIdealGas(entry.Row, EosType)) {
@@ -673,14 +710,28 @@ int EvaluateTableRow(TPSubstWnd& w, char code, double P, double T) {
     PostLogMessage(LevelCritical, 1125, w.NoPhaseText);
   }
 
+  w.NoPhaseReason.clear();
+  w.NoPhaseReasonNoted = false;
   if (chosen < 0) {
     SelectedResult = PropertyResult{};
+    for (int p : {int(PhaseGas), int(PhaseLiquid), int(PhaseSolid)}) {
+      if (why[p].empty()) continue;
+      w.NoPhaseReason = why[p];
+      w.NoPhaseReasonNoted = whyNoted[p];
+      break;
+    }
+    if (w.NoPhaseReason.empty()) w.NoPhaseReason = "no phase of " + w.SubstanceName + " exists at " + where;
     return 0;
   }
   SelectedResult = PhaseResults[chosen];
   SelectedDataset = PhaseDatasets[chosen].Record;
   SelectedDatasetRow = PhaseDatasets[chosen].Row;
-  if (!ExtrapolationBoxChecked() && SelectedDataset.RangeStatus != 0) return 0;
+  if (!ExtrapolationBoxChecked() && SelectedDataset.RangeStatus != 0) {
+    w.NoPhaseReason = "extrapolation is disabled and no dataset of " + SelectedDataset.Name + " " +
+                      SelectedDataset.Phase + " holds the temperature";
+    w.NoPhaseReasonNoted = !w.CBex->Checked();
+    return 0;
+  }
   return chosen == PhaseGas ? 1 : chosen == PhaseLiquid ? 2 : 3;
 }
 
@@ -710,6 +761,11 @@ void TPSubstWnd::StartRun() {
   ImpossibleFirst.clear();
   ImpossibleLast.clear();
   Extrapolated.clear();
+  NoPhaseRowList.clear();
+  ExtrapolationErrorPosted = false;
+  PreviousValueRow = 0;
+  NoPhaseReason.clear();
+  NoPhaseReasonNoted = false;
   ErrorState = 0;
 
   // Key, database, phase records.
@@ -753,6 +809,13 @@ bool TPSubstWnd::LookUpSubstance(double P, double T) {
   if (code == 'u') {
     SelectedDatasetRow = EvaluateStablePhase(SubstanceName, P, T, ExtrapolationBoxChecked());
     for (int p = 0; p < 3; ++p) PhaseEnabled[p] = PhaseDatasets[p].Row > 0;
+    // No phase exists at the start point (a gas without its vapour root there): the substance
+    // is known all the same, by the first of its phases; each row finds its own.
+    for (int p = 0; p < 3 && SelectedDatasetRow < 1; ++p) {
+      if (PhaseDatasets[p].Row < 1) continue;
+      SelectedDataset = PhaseDatasets[p].Record;
+      SelectedDatasetRow = PhaseDatasets[p].Row;
+    }
   } else {
     const int row = FindDataset(SubstanceName, PhaseKey, T);
     SelectedDatasetRow = std::max(row, 0);
@@ -768,6 +831,8 @@ bool TPSubstWnd::LookUpSubstance(double P, double T) {
   if (SelectedDatasetRow < 1) {
     StatusText = "Data of " + BlankFreeKey + " do not exist in the database";
     PostLogMessage(LevelError, 805, StatusText);
+    // No molar mass or composition of another substance stays beside the message.
+    for (int panel = 0; panel < 4; ++panel) StBar->SetPanelText(panel, "");
     ErrorState = 2;
     FinishSubstanceCalculation(*this);
     return false;
@@ -933,17 +998,27 @@ void TPSubstWnd::RangeRun() {
     else
       CurrentT = T;
     const int rowCode = EvaluateTableRow(*this, code, P, T);
-    if (rowCode == 0) NoPhaseNotes(code, T);
+    if (rowCode == 0) {
+      NoPhaseNotes(code, T);
+      WriteBeyondDataRow(r, P, T);
+      NoteNoPhaseRow(VariableText(P, T));
+      continue;
+    }
     VleWarning();
-    if (rowCode > 0 && !PlausibleResult(SelectedResult)) {
+    // The phase moves towards the solid as the variable rises, on extrapolated data: an error
+    // of the data, not a result.
+    if (TowardsTheSolidBeyondData(rowCode, previousCode, T)) {
+      WriteBeyondDataRow(r, P, T);
+      NoteNoPhaseRow(VariableText(P, T));
+      continue;
+    }
+    if (!PlausibleResult(SelectedResult)) {
       WriteBeyondDataRow(r, P, T);
       NoteImpossibleRow(VariableText(P, T));
       continue;
     }
-    if (rowCode > 0) {
-      WriteRow(rowCode, r, previousCode, P, T, constantT ? dP : dT);
-      NoteShownRow(T);
-    }
+    WriteRow(rowCode, r, previousCode, P, T, constantT ? dP : dT);
+    NoteShownRow(T);
   }
   const std::string rowNotes = PostRowNotes(constantT ? std::string("[bar]") : UnitText);
 
@@ -976,17 +1051,21 @@ void TPSubstWnd::WriteRow(int code, int& r, int& previousCode, double P, double 
   };
   ++r;
   ensureRow(r);
-  if (code != previousCode && r >= 2) {
+  // Rows without a phase between two rows do not change the phase.
+  if (previousCode > 0 && code != previousCode && r >= 2) {
     SetTableCell(ColPhase, r, "change");
     for (int c = ColVariable; c < SubstanceColumnCount; ++c) SetTableCell(c, r, " ");
     ++r;
     ensureRow(r);
-    // Rising along the run towards the solid: the extrapolated data are suspect. The note names
-    // the extrapolated row at the change; rows inside their datasets give none.
-    const bool extrapolated = SelectedDataset.RangeStatus != RangeInside;
-    if (previousCode < code && (extrapolated || PreviousRowExtrapolated))
-      PostLogMessage(LevelError, 994, "Extremly extrapolations cause errors at T :" +
-                                          FloatToShortText((extrapolated ? T : PreviousRowT) - TemperatureOffset));
+    // Rising in T towards the solid from a row extrapolated beyond its data: that row is in
+    // error and shows no values. (A row extrapolated itself never gets here: the run shows it
+    // without values.) A rising pressure condenses: no error.
+    if (CbxTP->ItemIndex() != 1 && previousCode < code && PreviousRowExtrapolated && PreviousValueRow > 0) {
+      PostLogMessage(LevelError, 994,
+                     "Extremly extrapolations cause errors at T :" + FloatToShortText(PreviousRowT - TemperatureOffset));
+      SetTableCell(ColPhase, PreviousValueRow, BeyondDataText);
+      for (int c = ColVariable + 1; c < SubstanceColumnCount; ++c) SetTableCell(c, PreviousValueRow, " ");
+    }
     // Liquid to gas near 1 bar: the change lies at the normal boiling point, from which the
     // acentric factor can be estimated. It is only reported; the dataset keeps its own.
     if (previousCode == 2 && code == 1 && SelectedDataset.Pc > 0 && P > 0.99 && P <= 1.02 &&
@@ -999,6 +1078,21 @@ void TPSubstWnd::WriteRow(int code, int& r, int& previousCode, double P, double 
   previousCode = code;
   PreviousRowT = T;
   PreviousRowExtrapolated = SelectedDataset.RangeStatus != RangeInside;
+  PreviousValueRow = r;
+}
+
+bool TPSubstWnd::TowardsTheSolidBeyondData(int code, int previousCode, double T) {
+  // With the temperature held, a rising pressure condenses the substance: no error there.
+  if (CbxTP->ItemIndex() == 1) return false;
+  if (!(previousCode > 0 && code > previousCode && SelectedDataset.RangeStatus != RangeInside)) return false;
+  if (!ExtrapolationErrorPosted) {
+    PostLogMessage(LevelError, 994, "Extremly extrapolations cause errors at T :" + FloatToShortText(T - TemperatureOffset));
+    ExtrapolationErrorPosted = true;
+  }
+  NoPhaseReason = "its phase would be " + SelectedDataset.Name + " " + SelectedDataset.Phase +
+                  ", on data extrapolated far beyond their range";
+  NoPhaseReasonNoted = false;
+  return true;
 }
 
 bool PlausibleResult(const PropertyResult& r) {
@@ -1012,6 +1106,17 @@ void TPSubstWnd::WriteBeyondDataRow(int& r, double P, double T) {
   SetTableCell(ColPhase, r, BeyondDataText);
   SetTableCell(ColVariable, r, VariableText(P, T));
   for (int c = ColVariable + 1; c < SubstanceColumnCount; ++c) SetTableCell(c, r, " ");
+}
+
+void TPSubstWnd::NoteNoPhaseRow(const std::string& text) {
+  // The run's own notes name a liquid above Tc and a disabled extrapolation already.
+  if (NoPhaseReasonNoted) return;
+  for (NoPhaseRows& rows : NoPhaseRowList) {
+    if (rows.reason != NoPhaseReason) continue;
+    rows.last = text;
+    return;
+  }
+  NoPhaseRowList.push_back({NoPhaseReason, text, text});
 }
 
 void TPSubstWnd::NoteImpossibleRow(const std::string& text) {
@@ -1032,6 +1137,11 @@ void TPSubstWnd::NoteShownRow(double T) {
 }
 
 std::string TPSubstWnd::PostRowNotes(const std::string& unit) {
+  // One line per reason: which rows, and why no phase exists there.
+  for (const NoPhaseRows& rows : NoPhaseRowList)
+    PostLogMessage(LevelImportant, NoPhaseRowsId,
+                   BlankFreeKey + ": no data at " + rows.first + (rows.last != rows.first ? " to " + rows.last : "") +
+                       " " + Trim(unit) + ": " + rows.reason);
   if (!ImpossibleFirst.empty())
     PostLogMessage(LevelImportant, BeyondDataId,
                    BlankFreeKey + ": the data do not reach " + ImpossibleFirst +
@@ -1244,16 +1354,17 @@ void TPSubstWnd::MnuEJClick(platform::Component* sender) {
   MnuEJ->SetChecked(MnuEJ->Tag() == tag);
   MnuEkJ->SetChecked(MnuEkJ->Tag() == tag);
   EnergyFactor = 1.0 / (tag < 1 ? 1 : tag);
-  if (ErrorState == 0) ButtonUpdateClick(nullptr);
+  // The headers (and the chart's axis titles) first: the run draws under them.
   SetTableHeaders(*this);
+  if (ErrorState == 0) ButtonUpdateClick(nullptr);
 }
 
 void TPSubstWnd::MnuMassClick(platform::Component* sender) {
   if (!sender) return;
   const int tag = sender->Tag();
   for (platform::MenuItem* item : {MnuMol, MnuGram, MnuKg}) item->SetChecked(item->Tag() == tag);
-  if (ErrorState == 0) ButtonUpdateClick(nullptr);
   SetTableHeaders(*this);
+  if (ErrorState == 0) ButtonUpdateClick(nullptr);
 }
 
 void TPSubstWnd::MnuVolClick(platform::Component* sender) {
@@ -1268,7 +1379,28 @@ void TPSubstWnd::MnuVolClick(platform::Component* sender) {
   if (ErrorState == 0) ButtonUpdateClick(nullptr);
 }
 
-void TPSubstWnd::MnuInsert25Click(platform::Component*) { MnuInsert25->SetChecked(!MnuInsert25->Checked()); }
+void TPSubstWnd::MnuInsert25Click(platform::Component*) {
+  // 25 C in the display unit goes where the user is: a temperature field, or a temperature
+  // cell of the batch.
+  const std::string value = MnuTempC->Checked() ? "25" : "298.15";
+  const bool constantT = CbxTP->ItemIndex() == 1;
+  for (platform::Edit* e : {ETP, EditV1, EditV2}) {
+    if (!e->Focused()) continue;
+    const bool temperature = e == ETP ? constantT : !constantT;
+    if (temperature) e->SetText(value);
+    return;
+  }
+  if (EditdV->Focused()) return;  // a step is no temperature
+  if (BatchMode) {
+    if (SGT->Focused() && SGT->Col() == TableColumnIndex[ColPhase] && SGT->Row() >= 1 && SGT->Row() < SGT->RowCount())
+      SGT->SetCells(SGT->Col(), SGT->Row(), value);
+    return;
+  }
+  // The range table: its rows get one at 25 C between the two grid temperatures around it
+  // (the item's check), shown at once.
+  MnuInsert25->SetChecked(!MnuInsert25->Checked());
+  if (Calculated && ErrorState == 0 && !constantT) ButtonUpdateClick(nullptr);
+}
 
 void TPSubstWnd::CBexClick(platform::Component*) {
   // The Behaviour window's hidden box follows the window's own.

@@ -55,12 +55,17 @@ constexpr int RangeStepCorrectedId = 583;      // dT not above 0, dP below 0
 constexpr int RangeConstantCorrectedId = 584;  // P or T not above 0
 constexpr int RangeSingleRowId = 585;          // dP of 0: the start pressure alone
 constexpr int RangeCutId = 586;                // more rows than the table holds
-constexpr int BatchRowRefusedId = 587;         // a batch row that is no state point ends the batch
+constexpr int BatchRowRefusedId = 587;         // a batch row that is no state point: no data
 constexpr int BeyondDataId = 588;              // rows whose values no dataset gives (S < 0, Cp <= 0)
 constexpr int ExtrapolatedRowsId = 589;        // rows shown outside every dataset of their phase (level 4)
-// The phase cell of a row whose computed values are impossible (Cp not positive, S negative or
-// not finite): the data do not reach there.
+constexpr int NoPhaseRowsId = 590;             // rows where no phase of the substance exists (level 4)
+// The phase cell of a row without values: no phase of the substance exists there (no dataset,
+// no vapour root, above Tc, ...), or its computed values are impossible (Cp not positive, S
+// negative or not finite): the data do not reach there.
 inline constexpr const char* BeyondDataText = "no data";
+// The header of the batch table's last column: the phase of each state point, "no data" where
+// none exists.
+inline constexpr const char* BatchPhaseHeader = "Phase";
 // Values a chemist can take as a result: finite, Cp positive, S not negative.
 bool PlausibleResult(const PropertyResult& r);
 
@@ -161,8 +166,11 @@ extern SubstancePlotState PlotState;
 
 // The chart shows table data: the check of its "Source" item (false without a chart).
 bool ChartShowsTable();
+// The default colour of curve series n (1..24), one of its own for each series; other numbers
+// take the chart's default.
+platform::TColor SubstanceSeriesColour(int n);
 // Groups, series boxes, axis list and format pages for the substance; with defaults also the
-// axes and the drawing hooks.
+// axes, the series colours and the drawing hooks.
 void SetupSubstanceChart(TPSubstWnd& window, bool withDefaults);
 // Every series hidden, only group 1 shown, group 3 to the bottom; column moving off.
 void ResetSubstanceChartLayout(TPSubstWnd& window);
@@ -208,12 +216,12 @@ bool ValidateRangeEdit(TPSubstWnd& window, platform::Edit* edit, const std::stri
 void SetTableHeaders(TPSubstWnd& window);
 // Runs the Update run (the substance dialog's accepted-hook).
 void RecalculateFromSelection();
-// The batch run: the substance of the window's key at every state point of the table, from
-// row 1 down to the first row whose T or P is empty, not a finite number or not above 0
-// (T in the display unit in logical column 0, P in bar in logical column 1); the results go
-// into logical columns 2..10 of the row. A row that ends the batch without being empty is
-// said (BatchRowRefusedId); no row from there on keeps results. Called by the Update run in
-// batch mode after its first steps.
+// The batch run: the substance of the window's key at every state point of the table (T in the
+// display unit in logical column 0, P in bar in logical column 1); the results go into logical
+// columns 2..10 of the row and its phase into the batch's phase column. Every row is evaluated
+// on its own: an empty row is left empty, a row that is no state point (BatchRowRefusedId) or
+// where no phase exists (NoPhaseRowsId, with the reason) shows "no data", and the rows after it
+// are computed. Called by the Update run in batch mode after its first steps.
 void RunBatchCalculation(TPSubstWnd& window);
 
 class GridToolkit;
@@ -330,6 +338,8 @@ class TPSubstWnd : public platform::Form {
   std::array<bool, 16> OnceFlags{};
   double PreviousRowT = 0;               // T of the last row written, K
   bool PreviousRowExtrapolated = false;  // its dataset was extrapolated to that T
+  int PreviousValueRow = 0;              // its table row
+  bool ExtrapolationErrorPosted = false;  // this run said that its data fail towards the solid
   bool IdealGasFallbackPosted = false;  // this run said that its gas is computed as ideal
   // What the rows of the last run (range or batch) showed beside their values: the first and
   // last row whose values are impossible, and per phase the lowest and highest T [K] of the
@@ -340,6 +350,15 @@ class TPSubstWnd : public platform::Form {
   };
   std::string ImpossibleFirst, ImpossibleLast;
   std::vector<ExtrapolatedRows> Extrapolated;
+  // Why the last EvaluateTableRow found no phase ("" after a row with one); noted: the range
+  // run's own notes (ID 899: above Tc, extrapolation disabled) say it already.
+  std::string NoPhaseReason;
+  bool NoPhaseReasonNoted = false;
+  // The rows of the last range run without a phase, per reason: the first and the last.
+  struct NoPhaseRows {
+    std::string reason, first, last;
+  };
+  std::vector<NoPhaseRows> NoPhaseRowList;
   bool BatchMode = false;   // Table>"Batch Calculation" is checked
   int ShownConstIndex = 0;  // the `CbxTP` item the labels, edits and table were last set for
   int SelectedCellCol = 0;  // the last selected table cell (grid column and row)
@@ -371,6 +390,9 @@ class TPSubstWnd : public platform::Form {
   void MnuEJClick(platform::Component* sender);
   void MnuMassClick(platform::Component* sender);
   void MnuVolClick(platform::Component* sender);
+  // "Insert 25C (298.15K)": 25 C (298.15 in K) into the temperature field or the batch's
+  // temperature cell that has the focus; from the range table it toggles the table's extra row
+  // at 25 C and shows it at once.
   void MnuInsert25Click(platform::Component* sender);
   void CBexClick(platform::Component* sender);
   void MnuBehaviourClick(platform::Component* sender);
@@ -451,6 +473,11 @@ class TPSubstWnd : public platform::Form {
   std::string AmountUnit() const;
   // The batch headers of logical columns 0 and 1: `CbxTP` item 1 ("T [ C ]") and item 0.
   void SetBatchHeaders();
+  // The batch table's phase column (after the eleven columns of the range table): its grid
+  // column, -1 while there is none; shown or removed; a row's cell.
+  int BatchPhaseColumn() const;
+  void ShowBatchPhaseColumn(bool show);
+  void SetBatchPhaseCell(int row, std::string_view text);
   // The program's, the frame's, the chart's and this window's captions name the substance of
   // the blank-free key; without a key they are the captions of no substance.
   void ShowSubstanceCaptions(const std::string& blankFreeKey);
@@ -467,8 +494,15 @@ class TPSubstWnd : public platform::Form {
   // selected dataset.
   void TakeSelectedSubstance();
   void WriteRow(int code, int& r, int& previousCode, double P, double T, double step);
-  // A row of the range whose values are impossible: its phase cell says so, no values.
+  // A row of the range without values (no phase, or impossible values): its phase cell says
+  // so.
   void WriteBeyondDataRow(int& r, double P, double T);
+  // A range row without a phase, under the reason EvaluateTableRow left.
+  void NoteNoPhaseRow(const std::string& text);
+  // A row whose phase moves towards the solid with the rising temperature on a dataset
+  // extrapolated to T: an error of the data (said once per run, ID 994), the row shows no
+  // values. With the temperature held and the pressure rising, condensing is no error.
+  bool TowardsTheSolidBeyondData(int code, int previousCode, double T);
   // The notes of the rows of a run: a row whose values are impossible (its text of the running
   // variable), and a row shown with the values of SelectedDataset at T.
   void NoteImpossibleRow(const std::string& text);

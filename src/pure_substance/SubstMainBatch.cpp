@@ -35,6 +35,7 @@ void TPSubstWnd::MnuBatchCalculationClick(platform::Component* sender) {
   // variable and no result of the range run stays under them; the rows stay to be typed into.
   if (switchedOff) EmptyTable();
   if (switchedOn) ClearGridRange(0, 1, *SGT);
+  ShowBatchPhaseColumn(BatchMode);
   if (BatchMode) {
     SGT->SetOptions(SGT->Options() | goEditing);
     // The headers go where T and P stand now; then every column, cells with it, goes back to
@@ -59,46 +60,78 @@ void RunBatchCalculation(TPSubstWnd& w) {
   const char code = w.PhaseKey.size() > 1 ? w.PhaseKey[1] : 'u';
   // The units of the substance evaluated now (its molar mass), not of the last run.
   w.TakeSelectedSubstance();
+  w.ShowBatchPhaseColumn(true);
 
-  auto clearResults = [&w](int r, const char* text) {
-    for (int c = ColCp; c < SubstanceColumnCount; ++c) w.SetTableCell(c, r, text);
+  // Every row on its own: a row that is no state point, or where no phase exists, shows "no
+  // data" and its reason goes to the log; the rows after it are computed all the same.
+  auto noResults = [&w](int r, const char* phase) {
+    for (int c = ColCp; c < SubstanceColumnCount; ++c) w.SetTableCell(c, r, *phase ? " " : "");
+    w.SetBatchPhaseCell(r, phase);
   };
-  int r = 1;
-  for (; r < w.SGT->RowCount(); ++r) {
+  std::string firstRefused;
+  for (int r = 1; r < w.SGT->RowCount(); ++r) {
+    const std::string tText = Trim(w.TableCell(ColPhase, r)), pText = Trim(w.TableCell(ColVariable, r));
+    // An empty row is no state point to refuse: the sheet simply has room.
+    if (tText.empty() && pText.empty()) {
+      noResults(r, "");
+      continue;
+    }
     double T = 0, P = 0;
-    if (!StatePointValue(w.TableCell(ColPhase, r), T) || !StatePointValue(w.TableCell(ColVariable, r), P)) break;
+    const bool numbers = StatePointValue(tText, T) && StatePointValue(pText, P);
     T += w.TemperatureOffset;
-    if (!(T > 0) || !(P > 0)) break;
+    if (!numbers || !(T > 0) || !(P > 0)) {
+      const std::string text = "Row " + std::to_string(r) + ": " + w.ColumnHeader(ColPhase) + " " + tText + ", " +
+                               w.ColumnHeader(ColVariable) + " " + pText + " is no state point; the row has no data";
+      PostLogMessage(LevelCritical, BatchRowRefusedId, text);
+      if (firstRefused.empty()) firstRefused = text;
+      noResults(r, BeyondDataText);
+      continue;
+    }
     if (EvaluateTableRow(w, code, P, T) == 0) {
       // No phase at this point: nothing of another row or of a failed evaluation shows.
-      clearResults(r, " ");
+      PostLogMessage(LevelImportant, NoPhaseRowsId, "Row " + std::to_string(r) + ": " + w.NoPhaseReason);
+      noResults(r, BeyondDataText);
       continue;
     }
     // Impossible values (far beyond the data) show as in the range run: no values.
     if (!PlausibleResult(SelectedResult)) {
-      clearResults(r, " ");
-      w.SetTableCell(ColCp, r, BeyondDataText);
+      noResults(r, BeyondDataText);
       w.NoteImpossibleRow(FloatToShortText(T - w.TemperatureOffset));
       continue;
     }
     w.WriteResultCells(r, P, T, false);
+    w.SetBatchPhaseCell(r, SelectedDataset.Phase);
     w.NoteShownRow(T);
   }
   const std::string rowNotes = w.PostRowNotes(w.UnitText);
-  // The batch ends at the end of the list, or at a row that is no state point, which is said.
-  // The rows from there on keep no results of an earlier batch.
-  std::string status = w.EquationName();
-  if (r < w.SGT->RowCount()) {
-    const std::string t = Trim(w.TableCell(ColPhase, r)), p = Trim(w.TableCell(ColVariable, r));
-    if (!t.empty() || !p.empty()) {
-      status = "Row " + std::to_string(r) + ": " + w.ColumnHeader(ColPhase) + " " + t + ", " +
-               w.ColumnHeader(ColVariable) + " " + p + " is no state point; the batch ends there";
-      PostLogMessage(LevelCritical, BatchRowRefusedId, status);
-    }
-    for (int k = r; k < w.SGT->RowCount(); ++k) clearResults(k, "");
-  }
+  // The first row that is no state point is what the user has to mend first.
+  std::string status = firstRefused.empty() ? w.EquationName() : firstRefused;
   if (!rowNotes.empty()) status += "; " + rowNotes;
   w.SetFrameStatus(2, status);
+  w.SGT->WidenColumnsToText(0, w.SGT->ColCount() - 1);
+}
+
+int TPSubstWnd::BatchPhaseColumn() const {
+  for (int c = SubstanceColumnCount; c < SGT->ColCount(); ++c)
+    if (SGT->Cells(c, 0) == BatchPhaseHeader) return c;
+  return -1;
+}
+
+void TPSubstWnd::ShowBatchPhaseColumn(bool show) {
+  const int at = BatchPhaseColumn();
+  if (show && at < 0) {
+    SGT->SetColCount(SubstanceColumnCount + 1);
+    SGT->SetCells(SubstanceColumnCount, 0, BatchPhaseHeader);
+    SGT->SetColWidths(SubstanceColumnCount, 64);
+  } else if (!show && at >= 0) {
+    SGT->MoveColumn(at, SGT->ColCount() - 1);
+    SGT->SetColCount(SubstanceColumnCount);
+  }
+}
+
+void TPSubstWnd::SetBatchPhaseCell(int row, std::string_view text) {
+  const int at = BatchPhaseColumn();
+  if (at >= 0) SGT->SetCells(at, row, text);
 }
 
 void TPSubstWnd::PopPasteClick(platform::Component*) {

@@ -40,6 +40,16 @@ int ValueOfSeries(int n) { return (n - 1) % 10; }
 int AxisOfValue(int v) { return v + 1; }
 constexpr int kValueAxes = 9;
 
+// Series colours 1..24: a hue family per phase (gas blues and violets, liquid reds, oranges and
+// browns, solid greens), every colour its own, each pair more than 60 apart in RGB and none
+// too light to read on white. 10 and 20 have no series; they keep the table whole.
+constexpr unsigned char kSubstanceColours[24][3] = {
+    {0, 0, 255},   {0, 0, 128},    {0, 160, 220},  {0, 120, 120},  {110, 60, 210}, {60, 60, 90},
+    {70, 110, 160}, {170, 0, 210}, {100, 160, 255}, {120, 120, 200}, {220, 0, 0},  {120, 0, 0},
+    {255, 120, 0}, {170, 90, 30},  {230, 0, 140},  {200, 160, 0},  {255, 100, 110}, {150, 40, 90},
+    {110, 80, 40}, {240, 180, 100}, {0, 160, 0},   {0, 80, 0},     {130, 180, 30}, {0, 190, 120},
+};
+
 // At the first start no series is ticked yet: the first run ticks the G of its stable phase.
 bool tickFirstCurve = false;
 
@@ -150,6 +160,8 @@ bool EvaluatePhase(const TPSubstWnd& w, int phase, int datasetRow, double P, dou
   PropertyResult r;
   if (!EvaluateProperties(datasetRow, EosType, r, P, T)) return false;
   if (phase == PhaseGas && r.NoVapourRoot) return false;  // no gas without a vapour root
+  // Where the table shows "no data" (values far beyond the data), no curve either.
+  if (!PlausibleResult(r)) return false;
   const double ea = w.EnergyFactor * w.AmountFactor;
   values.fill(0);
   values[ValCp] = r.Cp * ea;
@@ -268,6 +280,12 @@ void FitFormatDialogToTabs() {
 
 bool ChartShowsTable() { return GrfWnd && GrfWnd->MnuGrfSrc->Checked(); }
 
+platform::TColor SubstanceSeriesColour(int n) {
+  if (n < 1 || n > 24) return DefaultSeriesColour(n);
+  const auto& c = kSubstanceColours[n - 1];
+  return platform::RGB(c[0], c[1], c[2]);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Set-up
 
@@ -285,6 +303,19 @@ void SetupSubstanceChart(TPSubstWnd& w, bool withDefaults) {
   chart.CBVarID->Items().Assign({"[all]", "Cp", "H", "S", "G", "Z", "V", "Hr", "Sr", "Gr"});
   chart.CBVarID->SetItemIndex(0);
   for (int i = 1; i <= kValueAxes; ++i) SeriesAssignment.axisComboMap[static_cast<std::size_t>(i)] = i;
+
+  // The substance's own colours (the boxes' captions take them); a settings or ".sub" file read
+  // after this keeps what it stores.
+  if (withDefaults) {
+    for (int n = 1; n <= 24; ++n) {
+      ChartSeries& series = chart.Series[static_cast<std::size_t>(n)];
+      series.colour = SubstanceSeriesColour(n);
+      if (!series.checkBox) continue;
+      platform::FontInfo f = series.checkBox->Font();
+      f.Color = series.colour;
+      series.checkBox->SetFont(f);
+    }
+  }
 
   // The series boxes of the three phases; a group is never lower than its boxes need.
   const int boxHeight = chart.PnlVarbox->Height();
@@ -318,6 +349,7 @@ void SetupSubstanceChart(TPSubstWnd& w, bool withDefaults) {
     const Default& d = defaults[k];
     chart.Axis[static_cast<std::size_t>(k)] = ChartAxis{true, false, d.tiles, d.from, d.to, d.name};
   }
+
   chart.ComputeAxisRanges();
   ChartPreDrawHook = PreparePlotState;
   ChartColumnHook = PlotSubstanceCurves;

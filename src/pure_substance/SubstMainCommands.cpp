@@ -28,7 +28,7 @@ GridToolkit& OwnToolkit() {
 // T and P are columns 0 and 1, else either is column 1.
 int LogicalColumnOfHeader(const std::string& header, bool batch) {
   auto begins = [&header](std::string_view head) { return header.compare(0, head.size(), head) == 0; };
-  if (begins("Ph")) return ColPhase;
+  if (begins("Ph")) return batch ? -1 : ColPhase;  // the batch's phase column is none of them
   if (begins("T ")) return batch ? ColPhase : ColVariable;
   if (begins("P ")) return ColVariable;
   if (begins("Cp")) return ColCp;
@@ -44,9 +44,9 @@ int LogicalColumnOfHeader(const std::string& header, bool batch) {
 }
 
 bool IsPermutation(const std::array<int, SubstanceColumnCount>& index) {
-  std::array<bool, SubstanceColumnCount> seen{};
+  std::array<bool, SubstanceColumnCount + 1> seen{};  // the batch's phase column
   for (int g : index) {
-    if (g < 0 || g >= SubstanceColumnCount || seen[g]) return false;
+    if (g < 0 || g >= SubstanceColumnCount + 1 || seen[g]) return false;
     seen[g] = true;
   }
   return true;

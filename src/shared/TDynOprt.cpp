@@ -133,7 +133,7 @@ void TTDynOprtWnd::RGgrlClick(platform::Component*) {
     PostLogMessageAlways(LevelImportant, 269,
                          "The algoritm of [" + RGgrl->Items()[DefaultEosType] +
                              "] should be used for systems with multiple compounds");
-    if (AplMsgWnd) AplMsgWnd->ShowInFront();
+    // Notes: listed in the log, which stays where it is.
   }
 }
 

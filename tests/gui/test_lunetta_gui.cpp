@@ -35,7 +35,9 @@
 #include "pure_substance/MdiMain.h"
 #include "pure_substance/SubstMain.h"
 #include "records_charts/Grfx.h"
+#include "shared/AplMsg.h"
 #include "shared/AplStgs.h"
+#include "shared/TDynOprt.h"
 #include "shared/PTools.h"
 
 namespace fs = std::filesystem;
@@ -431,6 +433,74 @@ TEST(LunettaGuiTest, BatchOfTypedStatePointsToTheSpreadsheet) {
         EXPECT_EQ(batch[i][size_t(c - ColCp)], idealGasZV ? std::string(" ") : w.TableCell(c, 1)) << c;
       }
     }
+  }
+}
+
+TEST(LunettaGuiTest, PropaneBelowItsVapourRootCascadeAndInsert25C) {
+  LunettaSession session;
+  const std::string picture = QUOREL_BUILD_DIR "/lunetta_propane.png";
+  const std::string cascaded = QUOREL_BUILD_DIR "/lunetta_cascade.png";
+  fs::remove(picture);
+  fs::remove(cascaded);
+  {
+    LunettaWindows windows;
+    TPSubstWnd& w = *windows.Substance;
+    StartSubstanceWindow(w);
+    windows.Frame->SetBounds(0, 0, 1366, 740);
+    gui::Show(windows.Frame.get());
+    gui::Sync();
+    windows.Frame->Tile1->Click();
+    QApplication::processEvents();
+
+    // Peng-Robinson chosen in the Behaviour window: its notes go to the log, which stays hidden.
+    windows.Messages->Hide();
+    windows.Behaviour->RGgrl->UserSelect(EosPengRobinson);
+    QApplication::processEvents();
+    EXPECT_FALSE(windows.Messages->Visible());
+    EXPECT_GT(windows.Messages->LV->Count(), 0);
+
+    // Propane at 100 bar, 300 to 450 K: "no data" below the end of its vapour root, gas above.
+    w.MnuTempK->Click();
+    w.CbxSubst->UserSetText("C3H8(u)");
+    w.ETP->UserSetText("100");
+    w.EditV1->UserSetText("300");
+    w.EditdV->UserSetText("10");
+    w.EditV2->UserSetText("450");
+    ASSERT_TRUE(w.ButtonUpdate->UserClick());
+    QApplication::processEvents();
+    EXPECT_EQ(w.ErrorState, 0);
+    EXPECT_EQ(w.TableCell(ColPhase, 1), BeyondDataText);
+    EXPECT_EQ(w.TableCell(ColPhase, w.SGT->RowCount() - 1), "(g)");
+    EXPECT_EQ(gui::GridCellShownText(w.SGT, TableColumnIndex[ColPhase], 1), BeyondDataText);
+    EXPECT_EQ(w.StBar->PanelText(1), "44.09652");
+    ASSERT_TRUE(gui::GrabToPng(windows.Frame.get(), picture));
+
+    // Insert 25C: into the focused T1 field (298.15 in K), the range table's run otherwise.
+    auto* t1 = qobject_cast<QLineEdit*>(gui::WidgetOf(w.EditV1));
+    ASSERT_NE(t1, nullptr);
+    t1->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.EditV1->Focused());
+    ASSERT_TRUE(w.MnuInsert25->UserClick());
+    EXPECT_EQ(w.EditV1->Text(), "298.15");
+    EXPECT_EQ(t1->text().toStdString(), "298.15");
+    EXPECT_FALSE(w.MnuInsert25->Checked());
+
+    // Window>Cascade: every window inside the workspace, its right and bottom edges in reach.
+    windows.Frame->Cascade1->Click();
+    QApplication::processEvents();
+    auto* frameArea = gui::WidgetOf(&w)->parentWidget()->parentWidget();
+    ASSERT_NE(frameArea, nullptr);
+    for (platform::Form* child : {static_cast<platform::Form*>(&w), static_cast<platform::Form*>(windows.Chart.get())}) {
+      QWidget* sub = gui::WidgetOf(child)->parentWidget();
+      ASSERT_NE(sub, nullptr);
+      const QRect r = sub->geometry();
+      EXPECT_GE(r.left(), 0) << child->Caption();
+      EXPECT_GE(r.top(), 0) << child->Caption();
+      EXPECT_LE(r.right(), frameArea->width()) << child->Caption();
+      EXPECT_LE(r.bottom(), frameArea->height()) << child->Caption();
+    }
+    ASSERT_TRUE(gui::GrabToPng(windows.Frame.get(), cascaded));
   }
 }
 

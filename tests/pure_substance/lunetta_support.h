@@ -19,6 +19,17 @@
 
 namespace lunettatest {
 
+// The user types a range (constant pressure: key, P, start, step, end) and presses Update.
+inline void TypeRangeAndUpdate(quorel::TPSubstWnd& w, const std::string& key, const std::string& P,
+                               const std::string& v1, const std::string& dv, const std::string& v2) {
+  w.CbxSubst->UserSetText(key);
+  w.ETP->UserSetText(P);
+  w.EditV1->UserSetText(v1);
+  w.EditdV->UserSetText(dv);
+  w.EditV2->UserSetText(v2);
+  w.ButtonUpdate->Click();
+}
+
 class LunettaFixture : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -791,4 +791,104 @@ TEST_F(SubstChartTest, TableModeFeedsEveryRowButTheChangeRows) {
   EXPECT_EQ(Chart().Points.count, 0);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Colours, titles and the rows drawn
+
+TEST_F(SubstChartTest, EveryTickedSeriesDrawsInAColourOfItsOwn) {
+  // Water under Peng-Robinson at 100 bar: gas, liquid (with its real-fluid values, which at
+  // 1 bar would be 0) and ice all have curves.
+  EosType = EosPengRobinson;
+  W().MnuTempK->Click();
+  std::vector<int> series;
+  for (int n = 1; n <= 24; ++n)
+    if (Chart().Series[static_cast<std::size_t>(n)].checkBox) series.push_back(n);
+  ASSERT_EQ(series.size(), 22u);  // gas and liquid 9 each, solid 4
+  Run("H2O(u)", "100", "200", "10", "700");
+  for (int n : series) {
+    platform::CheckBox* box = Chart().Series[static_cast<std::size_t>(n)].checkBox;
+    ASSERT_TRUE(box->Enabled()) << n;
+    if (!box->Checked()) box->UserClick();
+  }
+  // Update again: the axes take every ticked curve.
+  Run("H2O(u)", "100", "200", "10", "700");
+  Draw(800, 500);
+  std::vector<platform::TColor> colours;
+  for (int n : series) {
+    SCOPED_TRACE(n);
+    const platform::TColor c = Colour(n);
+    EXPECT_EQ(c, SubstanceSeriesColour(n));
+    EXPECT_EQ(Chart().Series[static_cast<std::size_t>(n)].checkBox->Font().Color, c);
+    EXPECT_GT(CountColour(c), 0);
+    EXPECT_EQ(std::count(colours.begin(), colours.end(), c), 0);
+    colours.push_back(c);
+  }
+  // Far enough apart to be told apart, and none the white of the plot.
+  for (int a = 1; a <= 24; ++a)
+    for (int b = a + 1; b <= 24; ++b) {
+      const platform::TColor ca = SubstanceSeriesColour(a), cb = SubstanceSeriesColour(b);
+      const double d = std::hypot(double(ca & 0xFF) - double(cb & 0xFF), double((ca >> 8) & 0xFF) - double((cb >> 8) & 0xFF),
+                                  double((ca >> 16) & 0xFF) - double((cb >> 16) & 0xFF));
+      EXPECT_GT(d, 60) << a << " " << b;
+    }
+}
+
+TEST_F(SubstChartTest, AColourTheSettingsStoreStaysAsStored) {
+  // The user's colour of the gas's G, saved and read at the next start.
+  Chart().Series[4].colour = platform::RGB(1, 2, 3);
+  ASSERT_TRUE(W().MnuSaveNowClick(nullptr));
+  windows.reset();
+  windows = std::make_unique<LunettaWindows>();
+  StartSubstanceWindow(W());
+  EXPECT_EQ(Colour(4), platform::RGB(1, 2, 3));
+  EXPECT_EQ(Colour(14), SubstanceSeriesColour(14));
+}
+
+TEST_F(SubstChartTest, TheCurvesLeaveOutWhatTheTableShowsWithoutData) {
+  // Near 0 K the polynomials give impossible values: the table shows "no data" there, and the
+  // chart draws no curve there either.
+  W().MnuTempK->Click();
+  Run("H2O(u)", "1", "0.001", "20", "300");
+  ASSERT_EQ(W().TableCell(ColPhase, 1), BeyondDataText);
+  Check({1, 2, 11, 12, 21, 22});
+  SetX(0.001, 300);
+  int drawn = 0, left = 0;
+  Watch([&](double) {
+    for (int n : {1, 2, 11, 12, 21, 22}) {
+      const std::size_t p = static_cast<std::size_t>((n - 1) / 10);
+      if (!PlotState.valid[p]) {
+        ++left;
+        continue;
+      }
+      ++drawn;
+      EXPECT_GT(PlotState.current[p][kCp], 0) << n;
+      EXPECT_GE(PlotState.current[p][kS], 0) << n;
+    }
+  });
+  Draw(300, 200);
+  EXPECT_GT(drawn, 0);
+  EXPECT_GT(left, 0);
+}
+
+TEST_F(SubstChartTest, AxisTitlesFollowAUnitSwitchAtOnce) {
+  Run("H2O(u)", "1", "0", "25", "500");
+  Check({4, 14});
+  Draw(400, 300);
+  for (platform::MenuItem* item : {W().MnuEkJ, W().MnuKg}) {
+    SCOPED_TRACE(item->Caption());
+    item->Click();
+    EXPECT_EQ(Chart().Axis[4].name, W().ColumnHeader(ColG));
+    // The picture shown is the one a new redraw gives: the titles are already the new ones.
+    const platform::Picture shown = *Chart().ChartPicture;
+    Chart().MnuUpdateClick(Chart().MnuUpdate);
+    const platform::Picture again = *Chart().ChartPicture;
+    ASSERT_EQ(shown.Width(), again.Width());
+    ASSERT_EQ(shown.Height(), again.Height());
+    int differing = 0;
+    for (int y = 0; y < shown.Height(); ++y)
+      for (int x = 0; x < shown.Width(); ++x) differing += shown.Pixel(x, y) != again.Pixel(x, y);
+    EXPECT_EQ(differing, 0);
+  }
+  EXPECT_EQ(Chart().Axis[4].name, "G [kJ/kg]");
+}
+
 }  // namespace

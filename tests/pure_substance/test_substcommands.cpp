@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -46,13 +47,8 @@ class SubstCommandsTest : public lunettatest::LunettaFixture {
   // Types the range and presses Update (constant pressure).
   void Range(const std::string& key, const std::string& P, const std::string& t1, const std::string& dt,
              const std::string& t2) {
-    W().CbxSubst->UserSetText(key);
-    W().ETP->UserSetText(P);
-    W().EditV1->UserSetText(t1);
-    W().EditdV->UserSetText(dt);
-    W().EditV2->UserSetText(t2);
     if (log) log->sink.Clear();
-    W().ButtonUpdate->Click();
+    lunettatest::TypeRangeAndUpdate(W(), key, P, t1, dt, t2);
   }
   // A table of 22 rows from a range run, switched to batch mode: an empty sheet of 22 rows.
   void EmptyBatchSheet() {
@@ -171,7 +167,7 @@ TEST_F(SubstCommandsTest, TheBatchTakesTheUnitsOfTheSubstanceItEvaluates) {
   ExpectBatchEqualsOneRowRuns("CO2(g)", co2);
 }
 
-TEST_F(SubstCommandsTest, TheBatchEndsAtTheFirstStatePointItCannotUse) {
+TEST_F(SubstCommandsTest, ARowTheBatchCannotUseHasNoDataAndTheRowsAfterItAreComputed) {
   struct Case {
     StatePoint bad;
     const char* why;
@@ -195,16 +191,19 @@ TEST_F(SubstCommandsTest, TheBatchEndsAtTheFirstStatePointItCannotUse) {
     Update("H2O(u)");
     EXPECT_EQ(W().ErrorState, 0);
     EXPECT_NE(W().TableCell(ColCp, 1), "");
-    EXPECT_EQ(Results(2), ResultCells(9, ""));
-    EXPECT_EQ(Results(3), ResultCells(9, ""));
+    EXPECT_EQ(Results(2), ResultCells(9, " "));
+    EXPECT_EQ(Grid().Cells(W().BatchPhaseColumn(), 2), BeyondDataText);
+    EXPECT_EQ(log->sink.Count(BatchRowRefusedId), 1);
+    EXPECT_NE(Trim(W().TableCell(ColCp, 3)), "");
+    EXPECT_EQ(Grid().Cells(W().BatchPhaseColumn(), 3), "(l)");
   }
-  // In [ K ], T = 0 ends it too.
+  // In [ K ], T = 0 is no state point either.
   W().MnuTempK->Click();
   W().PopClearTable->Click();
   TypeRows({{"0", "1"}, {"300", "1"}});
   Update("H2O(u)");
-  EXPECT_EQ(Results(1), ResultCells(9, ""));
-  EXPECT_EQ(Results(2), ResultCells(9, ""));
+  EXPECT_EQ(Results(1), ResultCells(9, " "));
+  EXPECT_NE(Trim(W().TableCell(ColH, 2)), "");
 }
 
 TEST_F(SubstCommandsTest, ARowWithoutAPhaseShowsBlanks) {
@@ -242,6 +241,54 @@ TEST_F(SubstCommandsTest, KeysTheBatchCannotUseAreReported) {
     EXPECT_EQ(W().Caption(), "");
     EXPECT_EQ(windows->Frame->StBar->PanelText(2), c.text);
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Insert 25C
+
+TEST_F(SubstCommandsTest, Insert25CPutsTwentyFiveDegreesWhereTheFocusIs) {
+  struct Case {
+    platform::Edit* edit;
+    bool kelvin, constantT;
+    const char* expected;  // "" when the field keeps its text
+  } cases[] = {
+      {W().EditV1, false, false, "25"},   {W().EditV2, true, false, "298.15"}, {W().ETP, false, false, ""},
+      {W().ETP, true, true, "298.15"},    {W().EditV1, false, true, ""},       {W().EditdV, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edit->Name() + (c.kelvin ? " K" : " C") + (c.constantT ? " T const" : " P const"));
+    (c.kelvin ? W().MnuTempK : W().MnuTempC)->Click();
+    W().CbxTP->UserSelect(c.constantT ? 1 : 0);
+    c.edit->UserSetText("7");
+    c.edit->SetFocus();
+    ASSERT_TRUE(c.edit->Focused());
+    W().MnuInsert25->Click();
+    EXPECT_EQ(c.edit->Text(), *c.expected ? c.expected : "7");
+    EXPECT_FALSE(W().MnuInsert25->Checked());
+  }
+  // From the range table the run gets its row at 25 C at once.
+  W().MnuTempC->Click();
+  W().CbxTP->UserSelect(0);
+  Range("H2O(u)", "1", "20", "10", "40");
+  Grid().SetFocus();
+  W().MnuInsert25->Click();
+  EXPECT_TRUE(W().MnuInsert25->Checked());
+  std::vector<std::string> shown;
+  for (int r = 1; r < Grid().RowCount(); ++r) shown.push_back(W().TableCell(ColVariable, r));
+  EXPECT_EQ(shown, (std::vector<std::string>{"20", "25", "30", "40"}));
+  W().MnuInsert25->Click();
+  EXPECT_FALSE(W().MnuInsert25->Checked());
+  // A batch: into the focused temperature cell, nowhere else.
+  EmptyBatchSheet();
+  TypeRows({{"7", "1"}, {"8", "1"}});
+  for (const auto& [col, row, expected] : std::vector<std::tuple<int, int, std::string>>{
+           {TableColumnIndex[ColPhase], 2, "25"}, {TableColumnIndex[ColVariable], 1, "1"}}) {
+    Grid().SetFocus();
+    Grid().SetCurrent(col, row);
+    W().MnuInsert25->Click();
+    EXPECT_EQ(Grid().Cells(col, row), expected);
+  }
+  EXPECT_EQ(W().TableCell(ColPhase, 1), "7");
 }
 
 // ---------------------------------------------------------------------------------------------

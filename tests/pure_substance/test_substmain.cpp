@@ -459,20 +459,18 @@ TEST_F(SubstWindowTest, CompressingAGasWarnsOfExtrapolation) {
   EXPECT_EQ(Cell(ColPhase, DataRows()), "(l)");
   EXPECT_EQ(Message(994), nullptr);
   // At 380 K the liquid (with its critical temperature) is extrapolated above its range and
-  // condenses near 1.3 bar: the note names the extrapolated row's T.
+  // condenses near 1.3 bar: a rising pressure condenses, which is no error of the data; its
+  // rows keep their values.
   ClearDatabase();
   Load(kWaterGas + Row("W", "(l)", 273.15, 373.15, -285830, 69.95, 75.3, 647.1, 220.64, "0.344", "H2O1"));
   log.sink.Clear();
   Run("W", "380", "0.5", "0.5", "2.0");
   EXPECT_EQ(Cell(ColPhase, 1), "(g)");
   EXPECT_EQ(Cell(ColPhase, DataRows()), "(l)");
-  const LoggedMessage* m = Message(994);
-  ASSERT_NE(m, nullptr);
-  EXPECT_EQ(m->level, 0);
-  EXPECT_EQ(m->text, "Extremly extrapolations cause errors at T :380");
+  EXPECT_EQ(Message(994), nullptr);
 }
 
-TEST_F(SubstWindowTest, LiquidAboveItsCriticalTemperatureHasNoRow) {
+TEST_F(SubstWindowTest, LiquidAboveItsCriticalTemperatureHasNoData) {
   // A liquid with a critical temperature of 340 K and a lower G than the gas everywhere.
   Load(Row("V", "(g)", 200, 1000, 0, 150, 30, 0, 0, "", "C1") +
        Row("V", "(l)", 200, 1000, -100000, 100, 30, 340, 50, "0.1", "C1"));
@@ -480,10 +478,13 @@ TEST_F(SubstWindowTest, LiquidAboveItsCriticalTemperatureHasNoRow) {
   w->MnuTempK->Click();
   Run("V", "1", "300", "20", "380");
   EXPECT_EQ(Column(ColPhase), (std::vector<std::string>{"(l)", "(l)", "(l)", "change", "(g)", "(g)"}));
-  // The liquid alone: the rows above Tc are left out, with one note.
+  // The liquid alone: the rows above Tc show no data, with one note (and no second line).
   Run("V(l)", "1", "300", "20", "380");
-  EXPECT_EQ(Column(ColPhase), (std::vector<std::string>{"(l)", "(l)", "(l)"}));
+  EXPECT_EQ(Column(ColPhase), (std::vector<std::string>{"(l)", "(l)", "(l)", BeyondDataText, BeyondDataText}));
+  EXPECT_EQ(Column(ColVariable), (std::vector<std::string>{"300", "320", "340", "360", "380"}));
+  EXPECT_EQ(Trim(Cell(ColH, 4)), "");
   EXPECT_EQ(log.sink.Count(899), 1);
+  EXPECT_EQ(log.sink.Count(NoPhaseRowsId), 0);
   const LoggedMessage* m = Message(899);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->kind, LoggedMessage::Always);
@@ -491,7 +492,7 @@ TEST_F(SubstWindowTest, LiquidAboveItsCriticalTemperatureHasNoRow) {
   EXPECT_EQ(m->text, "V (l) can not exist at T  [K]> Tc =340");
 }
 
-TEST_F(SubstWindowTest, AFailedEvaluationTakesNoPartAndLeavesNoRow) {
+TEST_F(SubstWindowTest, AFailedEvaluationTakesNoPartAndShowsNoData) {
   // Under Soave-Redlich-Kwong the liquid has no root at 1 bar and 295 K (Tc 300 K, Pc 50 bar),
   // although its G would be the lowest.
   Load(Row("Z", "(g)", 100, 1000, 0, 200, 30, 300, 50, "0.1", "C1") +
@@ -500,24 +501,32 @@ TEST_F(SubstWindowTest, AFailedEvaluationTakesNoPartAndLeavesNoRow) {
   w->MnuTempK->Click();
   Run("Z", "1", "150", "145", "295");
   EXPECT_EQ(Column(ColPhase), (std::vector<std::string>{"(l)", "change", "(g)"}));
-  // The liquid alone: the row at 295 K is left out, not written with the 150 K values.
+  // The liquid alone: the row at 295 K shows no data, not the 150 K values, and one line
+  // says why.
   Run("Z(l)", "1", "150", "145", "295");
-  EXPECT_EQ(DataRows(), 1);
+  EXPECT_EQ(DataRows(), 2);
   EXPECT_EQ(Cell(ColVariable, 1), "150");
-  EXPECT_EQ(w->SGT->Cells(0, 2), "");
+  EXPECT_EQ(Cell(ColPhase, 2), BeyondDataText);
+  EXPECT_EQ(Cell(ColVariable, 2), "295");
+  EXPECT_EQ(Trim(Cell(ColCp, 2)), "");
+  ASSERT_EQ(log.sink.Count(NoPhaseRowsId), 1);
+  EXPECT_EQ(Message(NoPhaseRowsId)->text,
+            "Z(l): no data at 295 [ K ]: no liquid root under [" + std::string(EosCaption(EosSoaveRedlichKwong)) +
+                "] at 1 bar");
   // The liquid rows of a cubic equation carry Z, V and the residual parts.
   EXPECT_NE(Cell(ColZ, 1), " ");
   EXPECT_GT(Number(ColV, 1), 0);
   EXPECT_NE(Cell(ColHr, 1), " ");
 }
 
-TEST_F(SubstWindowTest, ExtrapolationUncheckedLeavesOutRowsOutsideTheDatasets) {
+TEST_F(SubstWindowTest, ExtrapolationUncheckedShowsNoDataOutsideTheDatasets) {
   Load(Row("N", "(g)", 300, 500, 0, 150, 29, 0, 0, "", "N2"));
   w->MnuTempK->Click();
   w->CBex->Click();
   ASSERT_FALSE(w->CBex->Checked());
   Run("N(g)", "1", "200", "100", "600");
-  EXPECT_EQ(Column(ColVariable), (std::vector<std::string>{"300", "400", "500"}));
+  EXPECT_EQ(Column(ColVariable), (std::vector<std::string>{"200", "300", "400", "500", "600"}));
+  EXPECT_EQ(Column(ColPhase), (std::vector<std::string>{BeyondDataText, "(g)", "(g)", "(g)", BeyondDataText}));
   const LoggedMessage* m = Message(899);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->text, "T:200 [ K ]; Extrapolation disabled. dataset interval:300 <T  [K]< 500");
@@ -591,7 +600,7 @@ TEST_F(SubstWindowTest, TheFirstRunNamesTheIntervalOfItsPhases) {
   const LoggedMessage* m = Message(899);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->text, "T:250 [ K ]; Extrapolation disabled. dataset interval: 273.15 <T  [K]< 1000");
-  EXPECT_EQ(Column(ColPhase), (std::vector<std::string>{"(l)", "(l)"}));
+  EXPECT_EQ(Column(ColPhase), (std::vector<std::string>{BeyondDataText, "(l)", "(l)"}));
 }
 
 TEST_F(SubstWindowTest, TheDatasetListingNamesEveryDatasetAndSumsUpEachPhase) {
@@ -633,13 +642,16 @@ TEST_F(SubstWindowTest, TheDatasetListingNamesEveryDatasetAndSumsUpEachPhase) {
     EXPECT_EQ(m.kind, expected[i].kind);
     EXPECT_EQ(m.text.rfind(expected[i].text, 0), 0u);
   }
-  EXPECT_EQ(Column(ColVariable), (std::vector<std::string>{"260", "270", "280", "290"}));
-  // With Extrapolation unchecked the rows below the solid's datasets are left out as well, with
+  EXPECT_EQ(Column(ColVariable), (std::vector<std::string>{"260", "270", "280", "290", "300"}));
+  EXPECT_EQ(Cell(ColPhase, 5), BeyondDataText);
+  // With Extrapolation unchecked the rows below the solid's datasets show no data as well, with
   // their own note before the one of the critical temperature.
   w->CBex->Click();
   Run("S(s)", "1", "180", "10", "300");
-  EXPECT_EQ(Column(ColVariable), (std::vector<std::string>{"200", "210", "220", "230", "240", "250", "260", "270",
-                                                           "280", "290"}));
+  EXPECT_EQ(Column(ColVariable), (std::vector<std::string>{"180", "190", "200", "210", "220", "230", "240", "250",
+                                                           "260", "270", "280", "290", "300"}));
+  for (int r : {1, 2, 13}) EXPECT_EQ(Cell(ColPhase, r), BeyondDataText) << r;
+  for (int r = 3; r <= 12; ++r) EXPECT_EQ(Cell(ColPhase, r), "(s)") << r;
   std::vector<std::string> notes;
   for (const auto& m : log.sink.messages)
     if (m.id == 899) notes.push_back(m.text);
@@ -824,10 +836,10 @@ TEST_F(SubstWindowTest, ABatchRowThatIsNoStatePointIsSaid) {
     const char *T, *P;
     const char* text;  // "" for the end of the list, which is not said
   } cases[] = {
-      {"-300", "1", "Row 3: T [ C ] -300, P [bar] 1 is no state point; the batch ends there"},
-      {"25", "0", "Row 3: T [ C ] 25, P [bar] 0 is no state point; the batch ends there"},
-      {"abc", "1", "Row 3: T [ C ] abc, P [bar] 1 is no state point; the batch ends there"},
-      {"25", "", "Row 3: T [ C ] 25, P [bar]  is no state point; the batch ends there"},
+      {"-300", "1", "Row 3: T [ C ] -300, P [bar] 1 is no state point; the row has no data"},
+      {"25", "0", "Row 3: T [ C ] 25, P [bar] 0 is no state point; the row has no data"},
+      {"abc", "1", "Row 3: T [ C ] abc, P [bar] 1 is no state point; the row has no data"},
+      {"25", "", "Row 3: T [ C ] 25, P [bar]  is no state point; the row has no data"},
       {"", "", ""},
   };
   for (const auto& c : cases) {
@@ -857,7 +869,10 @@ TEST_F(SubstWindowTest, ABatchRowThatIsNoStatePointIsSaid) {
     } else {
       EXPECT_EQ(m, nullptr);
     }
-    for (int r = 1; r <= 4; ++r) EXPECT_EQ(Trim(Cell(ColH, r)).empty(), r >= 3) << r;
+    // Only row 3 has no values; the row after it is computed.
+    for (int r = 1; r <= 4; ++r) EXPECT_EQ(Trim(Cell(ColH, r)).empty(), r == 3) << r;
+    EXPECT_EQ(w->SGT->Cells(w->BatchPhaseColumn(), 3), *c.text ? BeyondDataText : "");
+    EXPECT_EQ(w->SGT->Cells(w->BatchPhaseColumn(), 4), "(g)");
     EXPECT_EQ(Cell(ColPhase, 4), "100");  // what the user typed stays
   }
 }
@@ -1469,11 +1484,14 @@ TEST_F(ShippedSubstanceTest, ABatchShowsNoImpossibleValues) {
   w->CbxSubst->SetText("H2O(u)");
   log.sink.Clear();
   w->ButtonUpdate->Click();
+  const int phaseColumn = w->BatchPhaseColumn();
+  ASSERT_GE(phaseColumn, 0);
   for (int r = 1; r <= 3; ++r) {
     SCOPED_TRACE(rows[r - 1].first);
-    EXPECT_EQ(Cell(ColCp, r), BeyondDataText);
-    for (int c = ColH; c < SubstanceColumnCount; ++c) EXPECT_EQ(Cell(c, r), " ") << c;
+    EXPECT_EQ(w->SGT->Cells(phaseColumn, r), BeyondDataText);
+    for (int c = ColCp; c < SubstanceColumnCount; ++c) EXPECT_EQ(Cell(c, r), " ") << c;
   }
+  EXPECT_EQ(w->SGT->Cells(phaseColumn, 4), "(g)");
   EXPECT_NEAR(Number(ColCp, 4), 41.268, 0.01 * 41.268);  // NIST-JANAF (Chase 1998)
   ASSERT_EQ(log.sink.Count(BeyondDataId), 1);
   EXPECT_EQ(Message(BeyondDataId)->text, "H2O(u): the data do not reach 0.001 to 1E30 [ K ], no values shown");

@@ -423,7 +423,8 @@ TEST_F(TDynOprtTest, EquationOfStateChoice) {
     EXPECT_EQ(rec.sink.messages[1].text,
               "The algoritm of [Generalized Redlich Kwong, 1949] should be used for systems with multiple compounds");
   }
-  // With the log window: emptied, the two notes, shown in front.
+  // With the log window: emptied, the two notes listed; notes do not bring the window up over
+  // the Behaviour window.
   TAplMsgWnd log;
   PostLogMessage(0, 1, "earlier entry");
   PostLogMessage(0, 2, "another");
@@ -431,7 +432,7 @@ TEST_F(TDynOprtTest, EquationOfStateChoice) {
   dyn_->RGgrl->UserSelect(5);
   EXPECT_EQ(EosType, 5);
   EXPECT_EQ(log.LV->Count(), 2);
-  EXPECT_TRUE(log.Visible());
+  EXPECT_FALSE(log.Visible());
 }
 
 TEST_F(TDynOprtTest, WindowLayout) {
