@@ -1617,8 +1617,7 @@ bool TEqlMainWnd::ReadPhaseIntoSolver(StringGrid& g) {
     // Air or a fuel blend is no substance that could form: its elements enter, it does not.
     if (IsMixtureDataset(n)) {
       if (FirstRowNote(MixtureInputId, key))
-        PostLogMessage(LevelImportant, MixtureInputId,
-                       name + " " + phase + " is a mixture: it takes part as an input only, its elements go to the products");
+        PostLogMessage(LevelImportant, MixtureInputId, name + " " + phase + " is a mixture: input only, its elements go to the products");
       active = false;
     }
     // The fugacity coefficient of the pure gas that the equation of state puts into its G.
