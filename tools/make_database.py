@@ -30,7 +30,10 @@
 # Every species of [1] whose elements the periodic table knows and that has at least one
 # temperature range becomes one dataset per range (or per part of a range, see below), the
 # reactants at the end of the NASA file included (Air, Jet-A, JP-10 and the liquid fuels);
-# species given as an enthalpy at one temperature only are left out. The heat capacity is
+# species given as an enthalpy at one temperature only are left out. A reactant that stands
+# for a mixture (a formula with fractional counts, such as Air, RP-1 or JP-4, or a fuel blend
+# written as one average formula, Jet-A) is marked with the tag MIXTURE_TAG after its
+# references: the programs take it as an input only, never as a product. The heat capacity is
 #   Cp = a + b' T + c' / T^2 + d' T^2 + e' / T^3 + f' T^3,
 #   b' = b / 1e3, c' = c * 1e6, d' = d * 1e-6, e' = e * 1e9, f' = f * 1e-9,
 # with a..f fitted by least squares to the NASA Cp over the range (relative error weighted;
@@ -177,6 +180,13 @@ CRITICAL_BY_NAME = {
     "C3H8": "C3H8",                # propane
 }
 
+# The tag in the references field of a dataset that stands for a mixture; it names no
+# reference, so the reference display passes it by.
+MIXTURE_TAG = "[<mix>]"
+# Reactants written as one whole-number formula that are blends all the same (NASA names
+# without their phase tag): kerosene, Jet-A (ASTM D1655), as C12H23.
+BLEND_REACTANTS = {"Jet-A"}
+
 # Reference numbers of the supplement's sources (its "source" column).
 SUPPLEMENT_REFERENCES = {"PSRK": "[3]", "Yaws": "[4]"}
 
@@ -217,6 +227,15 @@ class Interval:
 
 class Species:
     pass
+
+
+def is_mixture(sp):
+    """A reactant that stands for a mixture: fractional counts, or a blend named as such."""
+    if sp.section != "reactants":
+        return False
+    if any(abs(cnt - round(cnt)) > 1e-9 for _, cnt in sp.formula):
+        return True
+    return re.sub(r"\((L|g|cr|[IVX]+)\)$", "", sp.nasa_name) in BLEND_REACTANTS
 
 
 def read_nasa(path):
@@ -872,10 +891,14 @@ def row_fields(r):
                                                    tfmt(r["nasa_range"][1]))
     if sp.section == "reactants":
         comment += ", listed as reactant"
+    refs = r["refs"]
+    if is_mixture(sp):
+        comment += ", a mixture"
+        refs += MIXTURE_TAG
     fit = "max error Cp %.3f %%, H %.1f J/mol, S %.4f J/(mol K)" % (ecp * 100, eh, es)
     return [r["name"], r["phase"], tfmt(r["tmin"]), tfmt(r["tmax"]), tfmt(r["t0"]),
             fmt(r["h0"]), fmt(r["s0"])] + [fmt(c) for c in r["coef"]] + [
-            r["tc"], r["pc"], r["w"], r["comp"], clean(r["desc"]), r["refs"], sp.nasa_name,
+            r["tc"], r["pc"], r["w"], r["comp"], clean(r["desc"]), refs, sp.nasa_name,
             clean(comment), fit]
 
 

@@ -1168,6 +1168,7 @@ void TEqlMainWnd::RunCalculation(bool firstOfRun) {
     idealGasFallbackPosted_ = false;
     noVapourRootPosted_ = false;
   }
+  rowNotes_.clear();
   CalculationRunState = CalculationRun::DataCheck;
   // Every calculation starts from zero totals: a gas phase that comes out empty keeps none of
   // an earlier calculation's volumes or fugacity.
@@ -1607,8 +1608,23 @@ bool TEqlMainWnd::ReadPhaseIntoSolver(StringGrid& g) {
     if (pr.status == StatusBadInput) {
       PostLogMessage(LevelImportant, 2025, name + " " + phase + ": Calculation is only for ideal gases possible" + conditions);
     } else if (pr.status == StatusNoPhase) {
-      PostLogMessage(LevelImportant, 2037, name + " " + phase + " can not exists " + "at " + conditions);
+      // Said at the first temperature where it happens: the adiabatic search reads the rows
+      // again at every trial.
+      if (FirstRowNote(2037, key))
+        PostLogMessage(LevelImportant, 2037, name + " " + phase + " can not exists " + "at " + conditions);
       active = false;
+    }
+    // Air or a fuel blend is no substance that could form: its elements enter, it does not.
+    if (IsMixtureDataset(n)) {
+      if (FirstRowNote(MixtureInputId, key))
+        PostLogMessage(LevelImportant, MixtureInputId, name + " " + phase + " is a mixture: input only, its elements go to the products");
+      active = false;
+    }
+    // The fugacity coefficient of the pure gas that the equation of state puts into its G.
+    Extended lnPhi = 0;
+    if (IsGasSlot(s) && evaluated && pr.status == StatusRealGas) {
+      PropertyResult ideal;
+      if (EvaluateIdealProperties(n, ideal, P, T)) lnPhi = (pr.G - ideal.G) / (GasConstant() * T);
     }
     // A failed evaluation leaves no usable Z: the conversions take the ideal gas.
     const double z = (evaluated && pr.Z > 0 && std::isfinite(pr.Z)) ? pr.Z : 1.0;
@@ -1722,6 +1738,8 @@ bool TEqlMainWnd::ReadPhaseIntoSolver(StringGrid& g) {
     }
     if (int(speciesPV_.size()) <= j) speciesPV_.resize(j + 1, 0);
     speciesPV_[j] = pv;
+    if (int(speciesLnPhi_.size()) <= j) speciesLnPhi_.resize(j + 1, 0);
+    speciesLnPhi_[j] = lnPhi;
     if (!relation.empty()) relationRows_.push_back({s, r, j, relation, key, coefficient});
     lastSpecies = j;
     lastKey = key;
@@ -1861,7 +1879,7 @@ void TEqlMainWnd::WritePhaseResults(StringGrid& g) {
       }
       g.SetCells(ColConc, r, FloatToShortText(EqlKernel->MoleFraction(j)));
       concSum += EqlKernel->MoleFraction(j);
-      g.SetCells(ColActivity, r, FloatToShortText(activity));
+      g.SetCells(ColActivity, r, FloatToShortText(SpeciesFugacity(j)));
     }
     if (gas) fugacity += activity;
     if (CalculationReady) g.SetCells(ColInfo, r, std::to_string(EqlKernel->SpeciesState(j)) + g.Cells(ColInfo, r));
@@ -1941,6 +1959,20 @@ void TEqlMainWnd::WritePhaseResults(StringGrid& g) {
     window->RefreshSums({1, 2});
     window->ShowColumnSum(ColConc, concSum);
   }
+}
+
+Extended TEqlMainWnd::SpeciesFugacity(int j) const {
+  if (!EqlKernel) return 0;
+  const Extended a = EqlKernel->SpeciesActivity(j);
+  if (j < 1 || j >= int(speciesLnPhi_.size()) || speciesLnPhi_[j] == 0) return a;
+  return a * std::exp(speciesLnPhi_[j]);
+}
+
+Extended TEqlMainWnd::PhaseFugacitySum(int slot) const {
+  if (!EqlKernel || !ValidPhaseSlot(slot)) return 0;
+  Extended sum = 0;
+  for (int j = EqlKernel->SlotFirst(slot); j <= EqlKernel->SlotLast(slot); ++j) sum += SpeciesFugacity(j);
+  return sum;
 }
 
 void TEqlMainWnd::UpdateChartFromRecords(int row) {

@@ -113,6 +113,9 @@ class AdiabaticTemperatureSearch {
 };
 constexpr int SettingsNotSavedId = 1607;
 constexpr int RelationUnavailableId = 1310;
+// A row whose dataset stands for a mixture (air, a fuel blend): it takes part as an input only,
+// its elements go to the products. Said once per calculation.
+constexpr int MixtureInputId = 2038;
 
 // The rounds of one calculation: the coefficients given by relations (and the pressure of the
 // constant-volume mode under a real-gas equation) are taken from the result and the system is
@@ -188,7 +191,7 @@ struct PhaseTotal {
   Extended OutVolume = 0;   // m3 at T, gas slots
   Extended InNormalVolume = 0;   // Nm3 at the normal state (TDynOprt.h), gas slots
   Extended OutNormalVolume = 0;  // Nm3, gas slots
-  Extended Fugacity = 0;    // bar, gas slots
+  Extended Fugacity = 0;    // bar, gas slots: the sum of x P f.c., the gas's pressure
 };
 
 // Windows that join the program later reach the run through these; each is tested first.
@@ -385,6 +388,13 @@ class TEqlMainWnd : public platform::Form, public PhaseHost {
   // balance of the adiabatic search at constant volume (J), and their pressure there (bar).
   Extended InputEnergyTotal = 0;
   double InputPressureInVolume = 0;
+  // The fugacity of solver species j of the last read (bar): for a gas x P times the fugacity
+  // coefficient, that of the pure gas under the equation of state (1 for the ideal gas) times
+  // the coefficient of its f.c. cell; for any other species its activity.
+  Extended SpeciesFugacity(int j) const;
+  // The sum of SpeciesFugacity over the species of a slot (of the activities for a condensed
+  // one).
+  Extended PhaseFugacitySum(int slot) const;
   // The last calculation ended with rounds that did not settle: its last result is shown but
   // counts as none (no record row), as a failed solve.
   bool RoundsNotSettled = false;
@@ -614,6 +624,13 @@ class TEqlMainWnd : public platform::Form, public PhaseHost {
   // P V per mol of each species of the last read (by solver index): Z R T of a gas, P V_m of a
   // liquid with a molar volume, else 0.
   std::vector<Extended> speciesPV_;
+  // ln of the fugacity coefficient of each gas species of the last read that its equation of
+  // state gives (its real-gas part of G over R T, 0 for the ideal gas); 0 for the others.
+  std::vector<Extended> speciesLnPhi_;
+  // Notes on a row said once per calculation, not at every trial temperature of the adiabatic
+  // search or every round: by message ID and substance.
+  std::set<std::pair<int, std::string>> rowNotes_;
+  bool FirstRowNote(int id, const std::string& key) { return rowNotes_.emplace(id, key).second; }
   // The input rows of the last read: their dataset at T(in), T(in), amount and enthalpy there.
   struct InputRow {
     int slot = 0, dataset = 0;

@@ -132,6 +132,7 @@ void RepeatFilterLogSink::PostUnique(int level, int id, std::string_view text) {
 void TEqlMainWnd::ClearReadState() {
   relationRows_.clear();
   speciesPV_.clear();
+  speciesLnPhi_.clear();
   inputRows_.clear();
 }
 

@@ -677,7 +677,7 @@ std::string TRcrdDefDlg::EvaluateEntry(int entry) const {
         case 12: return Number(t.InMass);
         case 13: return Number(t.InMass / 1000);
         case 14: return Number(t.InEnthalpy / 1000);
-        case 15: return Number(k.PhaseActivitySum(pp));
+        case 15: return Number(m.PhaseFugacitySum(pp));
         case 16: return Number(t.Fugacity);
         case 17: return PositiveNumber(t.Fugacity) ? Number(1 / t.Fugacity) : kMissing;
         case 18: return Number(t.OutVolume);
@@ -703,7 +703,7 @@ std::string TRcrdDefDlg::EvaluateEntry(int entry) const {
     const int j = PhaseSlotTable.SpeciesEnd[pp - 1] + rr;
     if (j > PhaseSlotTable.SpeciesEnd[pp] || j < 1 || j > k.SpeciesCount()) return kMissing;
     if (cc == cols + 1) {
-      const Extended a = k.SpeciesActivity(j);
+      const Extended a = m.SpeciesFugacity(j);
       return a > 0 ? Number(k.ProductAmount(j) / a) : std::string("0");
     }
     if (cc == cols + 2 || cc == cols + 3) {

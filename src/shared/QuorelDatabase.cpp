@@ -413,6 +413,11 @@ int FindFirstDataset(std::string_view name, std::string_view phase) {
   return -1;
 }
 
+bool IsMixtureDataset(int row) {
+  return row > 0 && DatasetTable.ValidRow(row) &&
+         DatasetTable.Text(row, FieldReferences).find(MixtureMarker) != std::string::npos;
+}
+
 std::string DatasetFormula(std::string_view name, std::string_view phase) {
   for (int row = 0; row < DatasetTable.RowCount; ++row)
     if (DatasetTable.Text(row, FieldName) == name && DatasetTable.Text(row, FieldPhase) == phase)

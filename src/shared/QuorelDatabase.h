@@ -51,12 +51,15 @@ enum DatasetField : int {
   FieldOmega = 16,  // acentric factor; empty = missing
   FieldComposition = 17,  // "C1O2"
   FieldDescription = 18,
-  FieldReferences = 19,   // "[n]" tags; "[<hgt>]" at the start marks the H/G form
+  FieldReferences = 19,   // "[n]" tags; "[<hgt>]" at the start marks the H/G form, "[<mix>]" a mixture
   FieldComment = 21,
 };
 
 // Marker at the start of field 19 for rows in the H/G form.
 constexpr std::string_view HgFormMarker = "[<hgt>]";
+// Tag anywhere in field 19 of a row that stands for a mixture (air, a fuel blend): such a row
+// is an input made of its elements, never a product of an equilibrium.
+constexpr std::string_view MixtureMarker = "[<mix>]";
 
 struct DatasetTableData {
   // Lists[0] holds the row number text, Lists[n] field n of every row, trimmed. All 23 lists
@@ -170,6 +173,8 @@ int FindDataset(std::string_view name, std::string_view phase, double T);
 int BuildCandidateList(std::string_view name, std::string_view phase);
 // First row of name and phase ("(*)" matches every phase); -1 when none.
 int FindFirstDataset(std::string_view name, std::string_view phase);
+// True when row stands for a mixture (MixtureMarker in its references field).
+bool IsMixtureDataset(int row);
 // Composition (field 17) of the first row of name and phase (exact phase); "" when none.
 std::string DatasetFormula(std::string_view name, std::string_view phase);
 // Element symbols of a composition with the counts blanked: "H2O1" -> "H O ", "Fe2O3" -> "Fe O ".

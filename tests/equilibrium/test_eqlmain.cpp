@@ -265,9 +265,14 @@ TEST_F(OrvantoTest, TheVolumeItemCarriesItsGasSlot) {
   Calculate("1000", FloatToShortText(volume));
   ASSERT_TRUE(m->ResultsValidFlag) << Text(1570);
   EXPECT_EQ(m->PVMode, 2);
-  // The pressure of the result is that of the gas in the volume, which the fugacity shows.
+  // The pressure of the result is that of the gas in the volume; the f column shows the
+  // fugacity there, the pressure times argon's fugacity coefficient under the equation.
   EXPECT_NEAR(m->P, 1.0, 2e-3);
-  EXPECT_NEAR(Cell(2, ColActivity, 1), m->P, 1e-6);
+  ClearCandidateList();
+  BuildCandidateList("Ar", "(g)");
+  PropertyResult ar;
+  ASSERT_TRUE(EvaluateProperties(FindDataset("Ar", "(g)", 1000), EosType, ar, m->P, 1000));
+  EXPECT_NEAR(Cell(2, ColActivity, 1), m->P * std::exp(ar.Gr / (R() * 1000)), 1e-6);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -667,6 +672,60 @@ TEST_F(OrvantoTest, AdiabaticFlameTemperaturesMatchPublishedValues) {
     EXPECT_GT(Cell(1, ColConc, water), 0.15);
     EXPECT_EQ(CalculationRunState, CalculationRun::Idle);
   }
+}
+
+// NASA RP-1311 (S. Gordon, B. J. McBride, 1994), part II, example 3: toluene 0.024118302 mol
+// and n-octane 0.029181270 mol, liquids at 298.15 K, burnt with 3.260627189 mol of air at
+// 700 K at 100 bar, adiabatic (NASA CEA: 2418.67 K). Air given as the database's mixture
+// record "Air (g)" in one row burns as its four gases (mole % N2 78.084, O2 20.9476,
+// Ar 0.9365, CO2 0.0319) do: its elements go to the products and it is none itself, which the
+// log says once. The liquids cannot exist at the flame: said once, not at every trial.
+TEST_F(OrvantoTest, AirAsOneInputRowBurnsAsItsFourGases) {
+  TDynOprtWnd->RGgrl->UserSelect(EosIdealGas);
+  m->MnuAdiabatic->Click();
+  const double air = 3.260627189;
+  const std::vector<std::string> gases = {"N2 (g)", "O2 (g)", "Ar (g)", "CO2 (g)"};
+  const double share[] = {0.78084, 0.209476, 0.009365, 0.000319};
+  const std::vector<const char*> products = {"H2O (g)", "CO (g)", "H2 (g)", "OH (g)", "H (g)", "O (g)",
+                                             "NO (g)", "N (g)", "NO2 (g)", "HO2 (g)", "N2O (g)"};
+  auto run = [&](bool asMixture) {
+    std::vector<std::vector<std::string>> rows;
+    if (asMixture) rows.push_back({"Air (g)", FloatToFullText(air), "", "", "", "", "", "", "700"});
+    for (std::size_t i = 0; i < gases.size(); ++i) {
+      if (asMixture) rows.push_back({gases[i]});
+      else rows.push_back({gases[i], FloatToFullText(air * share[i]), "", "", "", "", "", "", "700"});
+    }
+    for (const char* key : products) rows.push_back({key});
+    Fill(1, rows);
+    Fill(3, {{"C7H8 (l)", "0.024118302", "", "", "", "", "", "", "298.15"},
+             {"C8H18,n-octane (l)", "0.029181270", "", "", "", "", "", "", "298.15"}});
+    Calculate("1500", "100");
+    EXPECT_TRUE(m->ResultsValidFlag) << Text(1364) << Text(1416) << Text(AdiabaticNotFoundId);
+    int liquidNotes = 0;
+    for (const auto& e : log->sink.messages) {
+      if (e.id != 2037) continue;
+      EXPECT_TRUE(e.text.starts_with("C7H8 (l)") || e.text.starts_with("C8H18,n-octane (l)")) << e.text;
+      ++liquidNotes;
+    }
+    EXPECT_EQ(liquidNotes, 2) << "each liquid once";
+    return m->T;
+  };
+  const double fourGases = run(false);
+  EXPECT_FALSE(Logged(MixtureInputId));
+  const double o2 = Cell(1, ColConc, 2);
+  const double mixture = run(true);
+  EXPECT_NEAR(mixture, fourGases, 0.1);
+  EXPECT_NEAR(mixture, 2418.67, 0.5);
+  ASSERT_EQ(Grid(1).Cells(ColKey, 1), "Air (g)");
+  EXPECT_EQ(Grid(1).Cells(ColOut, 1), "0");
+  EXPECT_NEAR(Cell(1, ColConc, 3), o2, 1e-4 * o2) << "x(O2)";
+  EXPECT_NEAR(o2, 0.026, 0.002);
+  EXPECT_EQ(log->sink.Count(MixtureInputId), 1);
+  EXPECT_NE(Text(MixtureInputId).find("Air (g)"), std::string::npos) << Text(MixtureInputId);
+  // The liquids' elements are in the products too: no fuel is left.
+  EXPECT_EQ(Grid(3).Cells(ColOut, 1), "0");
+  EXPECT_EQ(Grid(3).Cells(ColOut, 2), "0");
+  TDynOprtWnd->RGgrl->UserSelect(DefaultEosType);
 }
 
 TEST_F(OrvantoTest, TheAdiabaticSearchBracketsThenClosesTheBracketByBrentsMethod) {

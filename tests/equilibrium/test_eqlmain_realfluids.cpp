@@ -9,6 +9,9 @@
 //   about 0.04-0.05 bar at 200 bar (the Poynting factor of the liquid, 1.16 at 200 bar from the
 //   volume above, and the fugacity coefficient of water in the gas; A. H. Harvey and E. W. Lemmon,
 //   Int. J. Thermophys. 17 (1996) 817, and the measurements they cite).
+// - The fugacity coefficient of a pure gas under Peng-Robinson: D.-Y. Peng, D. B. Robinson,
+//   Ind. Eng. Chem. Fundam. 15 (1976) 59, eqs. (9)-(18), with Omega_a and Omega_b from the
+//   critical-point conditions of the equation.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +19,7 @@
 
 #include "equilibrium/Compounds.h"
 #include "orvanto_support.h"
+#include "records_charts/TablOprt.h"
 #include "shared/TDynOprt.h"
 
 using namespace quorel;
@@ -93,6 +97,70 @@ TEST_F(OrvantoTest, EveryGasSpeciesOfMethanolSynthesisKeepsAVapoursZ) {
   EXPECT_EQ(log->sink.Count(NoVapourRootId), 1);
   EXPECT_NE(Text(NoVapourRootId).find("H2O (g)"), std::string::npos) << Text(NoVapourRootId);
   EXPECT_NE(Text(NoVapourRootId).find("where the vapour ends"), std::string::npos) << Text(NoVapourRootId);
+  TDynOprtWnd->RGgrl->UserSelect(DefaultEosType);
+}
+
+// ln phi of a pure gas under Peng-Robinson at T (K) and P (bar): the largest root of
+// Z^3 - (1 - B) Z^2 + (A - 3 B^2 - 2 B) Z - (A B - B^2 - B^3) = 0 and
+// ln phi = Z - 1 - ln(Z - B) - A / (2 sqrt2 B) ln((Z + (1 + sqrt2) B) / (Z + (1 - sqrt2) B)).
+double PengRobinsonLnPhi(double T, double P, double Tc, double Pc, double w) {
+  const double omegaA = 0.45723552892138218, omegaB = 0.077796073903888455;
+  const double kappa = 0.37464 + 1.54226 * w - 0.26992 * w * w;
+  const double alpha = std::pow(1 + kappa * (1 - std::sqrt(T / Tc)), 2);
+  const double A = omegaA * alpha * (P / Pc) / ((T / Tc) * (T / Tc)), B = omegaB * (P / Pc) / (T / Tc);
+  auto f = [&](double z) { return ((z - (1 - B)) * z + (A - 3 * B * B - 2 * B)) * z - (A * B - B * B - B * B * B); };
+  auto df = [&](double z) { return (3 * z - 2 * (1 - B)) * z + (A - 3 * B * B - 2 * B); };
+  double Z = 1 + B;  // above the vapour root; Newton comes down to it
+  for (int i = 0; i < 100; ++i) Z -= f(Z) / df(Z);
+  const double s2 = std::sqrt(2.0);
+  return Z - 1 - std::log(Z - B) - A / (2 * s2 * B) * std::log((Z + (1 + s2) * B) / (Z + (1 - s2) * B));
+}
+
+// Example 3 at 450 C and 300 bar: the f column of each gas is its fugacity phi x P, phi the
+// fugacity coefficient of the pure gas under the chosen equation (1 for the ideal gas), and
+// the record variables that read it (f, f/x, n/f, the phase's sum of fugacities) follow it.
+TEST_F(OrvantoTest, TheFColumnOfExampleThreeIsTheFugacityUnderTheChosenEquation) {
+  ASSERT_EQ(m->EqlFileReader(QUOREL_SOURCE_DIR "/examples/3_ammonia_synthesis.eql"), 1);
+  DefineRecords({{"f NH3", "0x 01 01 04 03"},
+                 {"f/x NH3", "0x 01 01 0A 03"},
+                 {"n/f NH3", "0x 01 01 0B 03"},
+                 {"Summ Fug.", "0x 01 01 0F 00"}});
+  const double T = 450 + 273.15, P = 300;
+  for (int eos : {EosIdealGas, EosPengRobinson}) {
+    SCOPED_TRACE(EosCaption(eos));
+    TDynOprtWnd->RGgrl->UserSelect(eos);
+    m->BtnCalc->Click();
+    ASSERT_TRUE(m->ResultsValidFlag) << m->StBar->PanelText(3);
+    double sum = 0, phiNH3 = 0;
+    for (int r = 1; r <= 3; ++r) {
+      const std::string key = Grid(1).Cells(ColKey, r);
+      SCOPED_TRACE(key);
+      const std::string name = key.substr(0, key.find(' '));
+      ClearCandidateList();
+      BuildCandidateList(name, "(g)");
+      const int row = FindDataset(name, "(g)", T);
+      ASSERT_GT(row, 0);
+      const double Tc = DatasetTable.Value(row, FieldTc), Pc = DatasetTable.Value(row, FieldPc);
+      const double w = DatasetTable.Value(row, FieldOmega);
+      ASSERT_GT(Tc, 0);
+      const double phi = eos == EosIdealGas ? 1.0 : std::exp(PengRobinsonLnPhi(T, P, Tc, Pc, w));
+      const double x = Cell(1, ColConc, r), f = Cell(1, ColActivity, r);
+      EXPECT_NEAR(f / (phi * x * P), 1, 1e-6) << "f " << f << ", x " << x << ", phi " << phi;
+      sum += phi * x * P;
+      if (name == "NH3") phiNH3 = phi;
+    }
+    ASSERT_GT(phiNH3, 0);
+    if (eos == EosPengRobinson) {
+      EXPECT_GT(std::fabs(phiNH3 - 1), 0.01) << "a real gas at 300 bar";
+    }
+    const platform::StringGrid& table = *TablOprtWnd->SGT;
+    const int last = table.RowCount() - 1;
+    const double x = Cell(1, ColConc, 3), n = Cell(1, ColOut, 3);
+    EXPECT_NEAR(TextToDouble(table.Cells(1, last)) / (phiNH3 * x * P), 1, 1e-6);
+    EXPECT_NEAR(TextToDouble(table.Cells(2, last)) / (phiNH3 * P), 1, 1e-6);
+    EXPECT_NEAR(TextToDouble(table.Cells(3, last)) * phiNH3 * x * P / n, 1, 1e-6);
+    EXPECT_NEAR(TextToDouble(table.Cells(4, last)) / sum, 1, 1e-6);
+  }
   TDynOprtWnd->RGgrl->UserSelect(DefaultEosType);
 }
 

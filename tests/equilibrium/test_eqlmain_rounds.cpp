@@ -263,7 +263,7 @@ TEST_F(RoundsTest, ConstantVolumeUnderARealGasHoldsItsOwnPressure) {
   const double P = m->P;
   EXPECT_NEAR(P, 300, 1e-4);
   EXPECT_NEAR(volumeAt(P), V300, 1e-6 * V300);
-  EXPECT_NEAR(Cell(1, ColActivity, 1) + Cell(1, ColActivity, 2) + Cell(1, ColActivity, 3), P, 1e-5 * P);
+  EXPECT_NEAR(double(m->PhaseTotals[1].Fugacity), P, 1e-5 * P);
   const double x = Cell(1, ColConc, 3);
   EXPECT_NEAR(x, 0.358, 0.005);  // Larson and Dodge; the ideal gas gives 0.318
   EXPECT_NE(m->StBar->PanelText(3).find("; P[bar]: " + FloatToShortText(P)), std::string::npos)

@@ -690,4 +690,33 @@ TEST_F(ShippedDatabaseLoaded, WaterBoilsAt37312KelvinUnderOneAtmosphere) {
   EXPECT_NEAR(0.5 * (lo + hi), 373.12, 1.0);
 }
 
+// The reactant section of the NASA file holds records that stand for mixtures: air (mole %
+// N2 78.084, O2 20.9476, Ar 0.9365, CO2 0.0319, Gordon 1982) and kerosene, Jet-A, written as
+// the average formula C12H23. They are marked in every range, so that a calculation takes them
+// as inputs only; pure substances of the same section (JP-10, toluene) and of the products
+// (the non-stoichiometric wustite Fe0.947O included) are not.
+TEST_F(ShippedDatabaseLoaded, TheMixturesOfTheReactantSectionAndOnlyThoseAreMarked) {
+  ASSERT_GT(loaded_, 3000);
+  const std::map<std::string, bool> expected = {
+      {"Air(g)", true},      {"Jet-A(g)", true},  {"Jet-A(l)", true},  {"JP-10(g)", false},
+      {"C7H8(l)", false},    {"CH3OH(l)", false}, {"N2(g)", false},    {"O2(g)", false},
+      {"Fe.947O(s)", false}, {"Fe.947O(l)", false},
+  };
+  std::map<std::string, int> rows;
+  for (int row = 1; row < DatasetTable.RowCount; ++row) {
+    const std::string key = DatasetTable.Text(row, FieldName) + DatasetTable.Text(row, FieldPhase);
+    const auto e = expected.find(key);
+    if (IsMixtureDataset(row)) {
+      EXPECT_TRUE(e != expected.end() && e->second) << key << " is marked a mixture";
+    } else {
+      EXPECT_TRUE(e == expected.end() || !e->second) << key << " is not marked in every range";
+    }
+    if (e != expected.end()) ++rows[key];
+  }
+  for (const auto& [key, mixture] : expected) EXPECT_GT(rows[key], 0) << key << " is in the database";
+  // The header row and rows beyond the table are none.
+  EXPECT_FALSE(IsMixtureDataset(0));
+  EXPECT_FALSE(IsMixtureDataset(DatasetTable.RowCount));
+}
+
 }  // namespace
