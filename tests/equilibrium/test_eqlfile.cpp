@@ -1528,7 +1528,7 @@ TEST_F(EqlFileTest, WhatIsShownIsOfTheSystemOpenNow) {
   ASSERT_NE(GrfWnd->Axis[0].to, startTo);
   const std::string fullX = GrfWnd->Axis[0].name;
   ASSERT_EQ(PhaseSlotTable[6].Window, nullptr);
-  ASSERT_EQ(m->EqlFileReader((examples / "3_ammonia_synthesis.eql").string()), 1);
+  ASSERT_EQ(m->EqlFileReader(Fixture("ammonia_without_chart.eql")), 1);
   EXPECT_EQ(GrfWnd->ChartCaption, startCaption);
   EXPECT_NE(GrfWnd->Axis[0].name, fullX);
   EXPECT_EQ(GrfWnd->Axis[0].to, startTo);

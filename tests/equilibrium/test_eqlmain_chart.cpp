@@ -287,17 +287,17 @@ TEST_F(OrvantoChartTest, FromTheFirstStartTheChartFitsEveryCalculation) {
     }
 }
 
-// Example 1 (CH4 + 2 O2 at 3000 K) opened and calculated once, then the x of CO2 and of H2O
-// made chart variables against T: the one record shows as a marker of each series, on axes
-// fitted to it (the file has no chart variables: its Y1 was unused until then).
+// CH4 + 2 O2 at 3000 K calculated once, then the x of CO2 and of H2O made chart variables
+// against T: the one record shows as a marker of each series, on axes fitted to it (the new
+// system has no chart variables: its Y1 was unused until then).
 TEST_F(OrvantoChartTest, OneRecordOfTwoSeriesIsDrawnAsMarkersOnFittedAxes) {
   ASSERT_TRUE(Chart().AutoSize());
-  ASSERT_EQ(m->EqlFileReader(QUOREL_SOURCE_DIR "/examples/1_methane_oxygen_3000K.eql"), 1);
+  FillMethane("2");
   session.modal.QueueModal([](platform::Form& f) {
     auto& d = dynamic_cast<TRcrdDefDlg&>(f);
     d.CBState->UserSelect(0);  // T
     d.ButtonAdd0->Click();
-    for (int row : {3, 5}) {  // CO2 (g) x, H2O (g) x
+    for (int row : {3, 4}) {  // CO2 (g) x, H2O (g) x
       d.CBRow->UserSelect(row);
       d.CBCol->UserSelect(ColConc - 1);
       d.ButtonAdd1->Click();
@@ -580,16 +580,184 @@ TEST_F(OrvantoChartTest, NoDisplayOutlivesItsSystem) {
     nothingOfMethane("Elements:0", "1");
   }
   {
-    SCOPED_TRACE("example 3 opened over the system");
+    SCOPED_TRACE("a system without chart variables opened over the system");
     ASSERT_EQ(m->EqlFileReader(system), 1);
     Calculate("2500");
     ASSERT_TRUE(m->ResultsValidFlag) << Text(1570);
     pointAtEverything();
-    ASSERT_EQ(m->EqlFileReader(QUOREL_SOURCE_DIR "/examples/3_ammonia_synthesis.eql"), 1);
+    ASSERT_EQ(m->EqlFileReader(QUOREL_TEST_DIR "/fixtures/eql/ammonia_without_chart.eql"), 1);
     nothingOfMethane("Elements:2", "3");
     // A row of the new system shows its own dataset.
     bool can = true;
     Phase(1).SelectCell(ColIn, 1, can);  // N2 (g)
     EXPECT_NE(Phase(1).StBar->PanelText(5).find("N2"), std::string::npos) << Phase(1).StBar->PanelText(5);
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The shipped examples show what they compute: the first Calculation of each adds one record
+// row and draws it.
+
+class ExampleChartTest : public OrvantoChartTest {
+ protected:
+  void Open(const std::string& file) {
+    ASSERT_EQ(m->EqlFileReader(QUOREL_SOURCE_DIR "/examples/" + file), 1);
+  }
+  // The grid cell a record named "key | column" reads: the row of the key in the open phase
+  // window that holds it, the column of that header.
+  bool PhaseCell(const std::string& name, std::string& text) {
+    const std::size_t bar = name.find(" | ");
+    if (bar == std::string::npos) return false;
+    const std::string key = name.substr(0, bar), column = name.substr(bar + 3);
+    for (int slot = 1; slot <= 8; ++slot) {
+      const platform::StringGrid* g = PhaseSlotTable[slot].Grid;
+      if (!PhaseSlotTable[slot].Window || !g) continue;
+      for (int r = 1; r < g->RowCount(); ++r) {
+        if (g->Cells(ColKey, r) != key) continue;
+        for (int c = 1; c < g->ColCount(); ++c)
+          if (Trim(g->Cells(c, 0)) == column) {
+            text = g->Cells(c, r);
+            return true;
+          }
+      }
+    }
+    return false;
+  }
+};
+
+TEST_F(ExampleChartTest, TheFirstCalculationOfEachExampleAddsOneRecordAndDrawsIt) {
+  struct Example {
+    const char* file;
+    std::vector<std::string> series;  // page 1, in its order
+  };
+  const Example examples[] = {
+      {"1_methane_oxygen_3000K.eql", {"CO2 (g) | x", "H2O (g) | x", "CO (g) | x", "H2 (g) | x", "OH (g) | x", "O2 (g) | x"}},
+      {"2_methane_air_adiabatic.eql", {"CO2 (g) | x", "H2O (g) | x", "CO (g) | x", "OH (g) | x", "NO (g) | x", "O2 (g) | x"}},
+      {"3_ammonia_synthesis.eql", {"NH3 (g) | x"}},
+      {"4_calcination.eql", {"CaCO3 (s) | out", "CaO (s) | out", "CO2 (g) | out"}},
+  };
+  for (const Example& e : examples) {
+    SCOPED_TRACE(e.file);
+    Open(e.file);
+    ASSERT_EQ(Records().RowCount(), 2);
+    ASSERT_EQ(Trim(Records().Cells(0, 1)), "");  // no record yet
+    ASSERT_EQ(Chart().Points.count, 0);
+    log->sink.Clear();
+    m->BtnCalc->Click();
+    ASSERT_TRUE(m->ResultsValidFlag) << m->StBar->PanelText(3);
+
+    // One row: T as the main window shows it, then every variable read from its phase cell.
+    ASSERT_EQ(Records().RowCount(), 2);
+    EXPECT_EQ(Records().Cells(0, 1), "1");
+    ASSERT_EQ(Records().ColCount(), int(e.series.size()) + 2);
+    EXPECT_EQ(Records().Cells(1, 0), m->LabelT->Caption());
+    EXPECT_EQ(TextToDouble(Records().Cells(1, 1)), TextToDouble(m->EditTsys->Text()));
+    for (int c = 2; c < Records().ColCount(); ++c) {
+      const std::string name = Records().Cells(c, 0);
+      EXPECT_EQ(name, e.series[size_t(c - 2)]);
+      std::string cell;
+      ASSERT_TRUE(PhaseCell(name, cell)) << name;
+      double value = 0;
+      EXPECT_TRUE(TryTextToDouble(Records().Cells(c, 1), value)) << name << ": " << Records().Cells(c, 1);
+      EXPECT_EQ(value, TextToDouble(cell)) << name;
+    }
+
+    // The chart: X the T column, each variable a series of page 1 with its point inside the
+    // fitted axes.
+    const SeriesAssignmentTable& a = SeriesAssignment;
+    EXPECT_EQ(a.column[0], 1);
+    ASSERT_EQ(a.count, int(e.series.size()));
+    ASSERT_EQ(Chart().Points.count, 1);
+    const ChartAxis& x = Chart().Axis[0];
+    const double px = Chart().Points.columns[0][0];
+    EXPECT_EQ(px, TextToDouble(Records().Cells(1, 1)));
+    EXPECT_GE(px, x.from);
+    EXPECT_LE(px, x.to);
+    const ChartAxis& y = Chart().Axis[1];
+    EXPECT_TRUE(y.include);
+    for (int i = 1; i <= a.count; ++i) {
+      const int n = a.seriesNumber[size_t(i)];
+      SCOPED_TRACE(e.series[size_t(i - 1)]);
+      EXPECT_EQ(n, i);
+      EXPECT_EQ(a.column[size_t(i)], i + 1);
+      const ChartSeries& s = Chart().Series[size_t(n)];
+      EXPECT_EQ(s.shown, 1);
+      ASSERT_NE(s.checkBox, nullptr);
+      EXPECT_TRUE(s.checkBox->Visible());
+      EXPECT_EQ(s.checkBox->Caption(), e.series[size_t(i - 1)]);
+      const double py = Chart().Points.columns[size_t(n)][0];
+      EXPECT_EQ(py, TextToDouble(Records().Cells(i + 1, 1)));
+      EXPECT_GE(py, y.from);
+      EXPECT_LE(py, y.to);
+    }
+    // No series beyond those of the file.
+    for (int n = a.count + 1; n <= ChartSeriesCount; ++n) {
+      const platform::CheckBox* box = Chart().Series[size_t(n)].checkBox;
+      EXPECT_FALSE(box && box->Visible()) << n;
+    }
+  }
+}
+
+// Example 4's variation over T crosses the calcination of limestone under its own 1 bar of CO2
+// (the gas holds CO2 alone). The decomposition temperature of calcite under 1 atm of CO2 is
+// about 1155-1160 K (882-887 C) from the JANAF tables (M. W. Chase, NIST-JANAF Thermochemical
+// Tables, 4th ed., 1998: the Gibbs energies of formation of CaCO3, CaO and CO2); 1 bar instead
+// of 1 atm lowers it by under 1 K. So no CaO up to 880 C, all lime from 890 C on.
+TEST_F(ExampleChartTest, ExampleFoursVariationRecordsTheCalcinationBetween880And890C) {
+  Open("4_calcination.eql");
+  ASSERT_EQ(Grid(1).RowCount(), 2);
+  ASSERT_EQ(Grid(1).Cells(ColKey, 1), "CO2 (g)");
+  ASSERT_EQ(m->LabelPV->Caption(), "P [bar]");
+  ASSERT_EQ(m->EditPVsys->Text(), "1");
+  ASSERT_TRUE(m->TempInCelsius());
+  // The memo names the variation.
+  std::string memo;
+  for (const std::string& line : AplStgsWnd->Memo1->Lines().All()) memo += line + " ";
+  EXPECT_NE(memo.find("from 850 to 950 \xB0" "C in steps of 10 \xB0" "C"), std::string::npos) << memo;
+
+  m->BtnCalc->Click();  // the first Calculation, at the file's 900 C
+  ASSERT_TRUE(m->ResultsValidFlag) << m->StBar->PanelText(3);
+  ASSERT_EQ(Records().RowCount(), 2);
+  session.modal.QueueModal([](platform::Form&) {
+    TCalcVarDlg& v = *CalcVarDlg;
+    // The file's variable, as the dialog opens with it.
+    EXPECT_EQ(v.SGV->RowCount(), 2);
+    EXPECT_EQ(v.SGV->Cells(VarColName, 1), "T[ C ]");
+    EXPECT_EQ(v.SGV->Cells(VarColBegin, 1), "850");
+    EXPECT_EQ(v.SGV->Cells(VarColStep, 1), "10");
+    EXPECT_EQ(v.SGV->Cells(VarColLimit, 1), "950");
+    EXPECT_EQ(v.SGV->Cells(VarColAllocation, 1), "0x 00 00 00 00");
+    v.ButtonStart->Click();
+  });
+  m->MnuCalcVar->Click();
+  ASSERT_TRUE(m->ResultsValidFlag) << m->StBar->PanelText(3);
+
+  // 1 + 11 rows, sorted by T; the first Calculation's 900 C among them.
+  ASSERT_EQ(Records().RowCount(), 1 + 12);
+  ASSERT_EQ(Records().Cells(2, 0), "CaCO3 (s) | out");
+  ASSERT_EQ(Records().Cells(3, 0), "CaO (s) | out");
+  ASSERT_EQ(Records().Cells(4, 0), "CO2 (g) | out");
+  std::vector<double> temperatures;
+  for (int r = 1; r < Records().RowCount(); ++r) {
+    const double T = TextToDouble(Records().Cells(1, r));
+    SCOPED_TRACE(T);
+    temperatures.push_back(T);
+    const double caco3 = TextToDouble(Records().Cells(2, r)), cao = TextToDouble(Records().Cells(3, r)),
+                 co2 = TextToDouble(Records().Cells(4, r));
+    if (T <= 880) {
+      EXPECT_NEAR(caco3, 1, 1e-6);
+      EXPECT_LT(cao, 1e-6);
+      EXPECT_LT(co2, 1e-6);
+    } else {
+      EXPECT_LT(caco3, 1e-6);
+      EXPECT_NEAR(cao, 1, 1e-6);
+      EXPECT_NEAR(co2, 1, 1e-6);
+    }
+  }
+  const std::vector<double> expected = {850, 860, 870, 880, 890, 900, 900, 910, 920, 930, 940, 950};
+  EXPECT_EQ(temperatures, expected);
+  // Every row is drawn, on an X axis that covers the run.
+  EXPECT_EQ(Chart().Points.count, 12);
+  EXPECT_LE(Chart().Axis[0].from, 850);
+  EXPECT_GE(Chart().Axis[0].to, 950);
 }
