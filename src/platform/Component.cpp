@@ -340,9 +340,13 @@ int Component::KeyDown(int key, ShiftState shift) {
     }
     if (c == form) break;
   }
-  if (form && form->Menu()) {
-    if (MenuItem* item = form->Menu()->FindShortCut(sc)) {
-      item->Click();
+  // The form's main menu; a child window of a frame has none of its own and takes the frame's.
+  Form* menuForm = form;
+  if (form && !form->Menu() && form->GetFormStyle() == FormStyle::MDIChild) menuForm = Screen::MainForm();
+  if (menuForm && menuForm->Menu()) {
+    if (MenuItem* item = menuForm->Menu()->FindShortCut(sc)) {
+      // A disabled command's key does nothing, as its item does.
+      if (item->EnabledChain()) item->Click();
       return 0;
     }
   }
