@@ -64,6 +64,16 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// Two folders are the same one, written alike or not ("a/b/../c/" and "a/c").
+bool SamePath(const std::string& a, const std::string& b) {
+  auto normal = [](const std::string& p) {
+    std::string n = std::filesystem::path(p).lexically_normal().string();
+    while (n.size() > 1 && (n.back() == '/' || n.back() == '\\')) n.pop_back();
+    return n;
+  };
+  return !a.empty() && normal(a) == normal(b);
+}
+
 // The amount dimension a header names ("in [kg]" 2); later tests override earlier ones, so
 // "[lb" is 3 although it also holds "[l". "³" may come as Windows-1252 or as UTF-8.
 int DimensionOfHeader(const std::string& header) {
@@ -537,10 +547,12 @@ void TEqlMainWnd::MnuFileOpenClick() {
   d->SetFilter(kSystemFileFilter);
   d->SetFilterIndex(1);
   d->SetTitle("Open Equilibrium File");
-  d->SetFileName(CurrentSystemPath);
-  // The folder last used by a file dialog.
-  d->SetInitialDir(!LastDialogFolder().empty() ? LastDialogFolder()
-                   : CurrentSystemPath.empty() ? ProjectFolder : FolderOf(CurrentSystemPath));
+  // The folder last used by a file dialog; the system open now is proposed when it lies there.
+  const std::string folder = !LastDialogFolder().empty() ? LastDialogFolder()
+                             : CurrentSystemPath.empty() ? ProjectFolder : FolderOf(CurrentSystemPath);
+  d->SetInitialDir(folder);
+  d->SetFileName(!CurrentSystemPath.empty() && SamePath(FolderOf(CurrentSystemPath), folder) ? CurrentSystemPath
+                                                                                          : std::string());
   if (!d->Execute()) return;
   const std::string path = d->FileName();
   if (!FileExists(path)) {

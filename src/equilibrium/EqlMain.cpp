@@ -695,7 +695,9 @@ int TEqlMainWnd::MnuSaveNowClick() {
   store.FileLines() = {"[Information]", "  Created by Quorel Equilibrium:", "  " + ProgramName(), "  " + aboutLine};
   store.SelectSection("MainWnd");
   store.SetKeyValue("T", EditTsys->Text());
-  store.SetKeyValue("P", EditPVsys->Text());
+  // The next start reads a pressure: with a volume in the field, the pressure it gave.
+  store.SetKeyValue("P", pvSlotShown_ == 0 ? EditPVsys->Text()
+                         : LastResultPressure > 0 ? FloatToShortText(LastResultPressure) : std::string("1"));
   store.SetKeyValue("Temp", LabelT->Caption());
   store.SetKeyValue("SaveByExit", MnuSaveByExit->Checked() ? "1" : "0");
   store.SetKeyValue("MsgFilter", std::to_string(AplMsgWnd ? AplMsgWnd->Filter() : int(LevelImportant)));

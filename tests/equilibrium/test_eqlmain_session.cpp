@@ -111,7 +111,11 @@ TEST_F(SessionTest, ToConstantVolumeAfterAnIsothermalResultTheVesselGivesItBack)
   ASSERT_EQ(again.size(), amounts.size());
   for (std::size_t i = 0; i < amounts.size(); ++i)
     EXPECT_NEAR(again[i], amounts[i], 1e-6 * amounts[i] + 1e-12) << Grid(1).Cells(ColKey, int(i) + 1);
-  m->CbxPV->UserSelect(0);
+  // Settings saved with a volume in the field keep the pressure it gave for the next start.
+  ASSERT_EQ(m->MnuSaveNowClick(), 1);
+  Stop();
+  Start();
+  EXPECT_EQ(m->CbxPV->ItemIndex(), 0);
   EXPECT_EQ(m->EditPVsys->Text(), "1");
 }
 
@@ -217,12 +221,22 @@ TEST_F(SessionTest, FileDialogsStartInTheFolderLastUsed) {
   session.dialogs.QueueFileCancel();
   m->MnuFileOpen->Click();
   EXPECT_TRUE(fs::equivalent(session.dialogs.file_requests.back().InitialDir, folder));
+  EXPECT_EQ(session.dialogs.file_requests.back().FileName, (folder / "n2.eql").string());
+  // A table saved in another folder: Open starts there and proposes no file of the folder before.
+  const fs::path tables = home / "tables";
+  fs::create_directories(tables);
+  session.dialogs.QueueFileName((tables / "t.asc").string(), 1);
+  TablOprtWnd->SaveAs1->Click();
+  session.dialogs.QueueFileCancel();
+  m->MnuFileOpen->Click();
+  EXPECT_TRUE(fs::equivalent(session.dialogs.file_requests.back().InitialDir, tables));
+  EXPECT_EQ(session.dialogs.file_requests.back().FileName, "");
   // ... and after the next start, through the user settings.
   ASSERT_EQ(m->MnuSaveNowClick(), 1);
   Stop();
   platform::SetLastDialogFolder("");
   Start();
-  EXPECT_EQ(platform::LastDialogFolder(), folder.string());
+  EXPECT_EQ(platform::LastDialogFolder(), tables.string());
 
   // Without the examples the documents folder.
   Stop();
