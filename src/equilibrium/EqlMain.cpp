@@ -570,8 +570,9 @@ void TEqlMainWnd::StartUp() {
     GrfWnd->ChartFont.Size = 10;
   }
   if (InfoDlg) InfoDlg->RecentFilesMenu = MnuReopen;
-  // The Recorder of a new system: no record variable, no column.
+  // The Recorder of a new system: no record variable, no column; and no notes in its memo.
   if (RcrdDefDlg) RcrdDefDlg->ClearRecordDefinition();
+  if (AplStgsWnd) AplStgsWnd->Memo1->Lines().Clear();
   // 6. The user settings file.
   ReadMainSettings();
   // 7. The phase windows Gas1, Liquid1, Solid1.

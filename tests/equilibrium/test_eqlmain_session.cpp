@@ -146,6 +146,8 @@ TEST_F(SessionTest, BeforeAnyResultTheVesselIsThatOfTheInputsAtTAndP) {
 // After example 3 (whose memo talks of ammonia), Close and a new system saved: nothing of the
 // system before is shown, and the file's [Memo] is empty.
 TEST_F(SessionTest, CloseStartsANewSystemWithoutTheNotesOfTheOneBefore) {
+  // The first start's system has no notes either.
+  EXPECT_EQ(AplStgsWnd->Memo1->Lines().Count(), 0);
   Open("3_ammonia_synthesis.eql");
   ASSERT_GT(AplStgsWnd->Memo1->Lines().Count(), 0);
   Calculate();
