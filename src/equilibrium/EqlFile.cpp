@@ -30,6 +30,7 @@
 #include "equilibrium/EqlMain.h"
 #include "equilibrium/RcrdDef.h"
 #include "equilibrium/afc.h"
+#include "platform/Dialogs.h"
 #include "platform/Services.h"
 #include "platform/System.h"
 #include "records_charts/GrfVars.h"
@@ -61,6 +62,16 @@ std::string FileNameOf(const std::string& path) {
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// Two folders are the same one, written alike or not ("a/b/../c/" and "a/c").
+bool SamePath(const std::string& a, const std::string& b) {
+  auto normal = [](const std::string& p) {
+    std::string n = std::filesystem::path(p).lexically_normal().string();
+    while (n.size() > 1 && (n.back() == '/' || n.back() == '\\')) n.pop_back();
+    return n;
+  };
+  return !a.empty() && normal(a) == normal(b);
 }
 
 // The amount dimension a header names ("in [kg]" 2); later tests override earlier ones, so
@@ -378,8 +389,7 @@ int TEqlMainWnd::EqlFileReader(const std::string& given) {
       ElementsDlg->CollectSelectedElements();
     }
   }
-  const int elements = ElementsDlg ? int(ElementsDlg->SelectedElements.size()) : 0;
-  StBar->SetPanelText(0, "Elements:" + std::to_string(elements));
+  ShowElementCount();
 
   // The phases.
   std::array<bool, PhaseSlotCount + 1> inFile{};
@@ -500,6 +510,9 @@ void TEqlMainWnd::MnuCloseClick(Component* sender) {
   if (CalcVarDlg) CalcVarDlg->ClearVariationGrid();
   if (RcrdDefDlg) RcrdDefDlg->ClearRecordDefinition();
   RecordAddressSnapshot.clear();
+  // The notes are of the system closed: the new one starts without any.
+  if (AplStgsWnd) AplStgsWnd->Memo1->Lines().Clear();
+  ForgetLastResult();
   for (int s = 1; s <= PhaseSlotCount; ++s) {
     TPhaseWnd* w = PhaseWindow(s);
     if (!w) continue;
@@ -521,7 +534,7 @@ void TEqlMainWnd::MnuCloseClick(Component* sender) {
   RefreshPhaseMenus();
   RestoreNewSystemState();
   if (GrfWnd) GrfWnd->MnuUpdateClick(nullptr);  // the chart of a new system: nothing plotted
-  StBar->SetPanelText(0, "Elements:0");
+  ShowElementCount();
   Application().SetTitle("Equilibrium");
   if (TablOprtWnd) TablOprtWnd->SetCaption("Recorder");
   ArrangeWorkspace();
@@ -530,16 +543,16 @@ void TEqlMainWnd::MnuCloseClick(Component* sender) {
 
 void TEqlMainWnd::MnuFileOpenClick() {
   if (AskSaveChanges() < 0 || !AplStgsWnd) return;
-  if (ProjectFolder.empty() && TDynOprtWnd) {
-    const std::string folder = FolderOf(TDynOprtWnd->CurrentDatabasePath);
-    if (!folder.empty() && DirectoryExists(folder)) ProjectFolder = folder;
-  }
   OpenDialog* d = AplStgsWnd->OpenDialog1;
   d->SetFilter(kSystemFileFilter);
   d->SetFilterIndex(1);
   d->SetTitle("Open Equilibrium File");
-  d->SetFileName(CurrentSystemPath);
-  d->SetInitialDir(CurrentSystemPath.empty() ? ProjectFolder : FolderOf(CurrentSystemPath));
+  // The folder last used by a file dialog; the system open now is proposed when it lies there.
+  const std::string folder = !LastDialogFolder().empty() ? LastDialogFolder()
+                             : CurrentSystemPath.empty() ? ProjectFolder : FolderOf(CurrentSystemPath);
+  d->SetInitialDir(folder);
+  d->SetFileName(!CurrentSystemPath.empty() && SamePath(FolderOf(CurrentSystemPath), folder) ? CurrentSystemPath
+                                                                                          : std::string());
   if (!d->Execute()) return;
   const std::string path = d->FileName();
   if (!FileExists(path)) {
@@ -565,18 +578,16 @@ int TEqlMainWnd::MnuFileSaveClick() {
 
 int TEqlMainWnd::MnuFileSaveAsClick() {
   if (!AplStgsWnd) return 0;
-  if (ProjectFolder.empty() && TDynOprtWnd) {
-    const std::string folder = FolderOf(TDynOprtWnd->CurrentDatabasePath);
-    if (!folder.empty() && DirectoryExists(folder)) ProjectFolder = folder;
-  }
   SaveDialog* d = AplStgsWnd->SaveDialog1;
   d->SetFilter(kSystemFileFilter);
   d->SetFilterIndex(1);
   d->SetTitle("Save Equilibrium File as");
-  std::string folder = ProjectFolder;
+  // A new system in the folder last used by a file dialog, a named one beside its file.
+  std::string folder = LastDialogFolder().empty() ? ProjectFolder : LastDialogFolder();
+  const std::string start = CurrentSystemPath.empty() ? folder : FolderOf(CurrentSystemPath);
   if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
   d->SetFileName(CurrentSystemPath.empty() ? folder + "new.eql" : CurrentSystemPath);
-  d->SetInitialDir(CurrentSystemPath.empty() ? ProjectFolder : FolderOf(CurrentSystemPath));
+  d->SetInitialDir(start);
   if (!d->Execute()) return 0;
   std::string path = d->FileName();
   if (LowerExtension(path) != ".eql" && d->FilterIndex() == 1) path += ".eql";

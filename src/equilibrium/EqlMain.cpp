@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "equilibrium/CalcVar.h"
 #include "equilibrium/Compounds.h"
@@ -11,6 +12,7 @@
 #include "equilibrium/EqKernel.h"
 #include "equilibrium/RcrdDef.h"
 #include "equilibrium/afc.h"
+#include "platform/Dialogs.h"
 #include "platform/Services.h"
 #include "platform/System.h"
 #include "records_charts/GrfPara.h"
@@ -47,6 +49,29 @@ double GasZ(int row, double P, double T) {
   const double z = EvaluateZ(EosType, DatasetTable.Value(row, FieldPc), P, DatasetTable.Value(row, FieldTc), T,
                              DatasetTable.Value(row, FieldOmega));
   return (z > 0 && std::isfinite(z)) ? z : 1.0;
+}
+
+// The input amount of a phase row in mol: the "in" cell's text in the slot's input unit (or, with
+// no unit chosen, in the unit the text names); a gas volume is taken at the pressure
+// `pressureOverZ` (the pressure divided by the row's Z) and the temperature t [K]. An empty cell is
+// no amount. False when the text is no amount.
+bool InputAmountToMol(const std::string& text, int slot, int dataset, double pressureOverZ, double t, double& amount) {
+  amount = 0;
+  if (text.empty()) return true;
+  const std::string formula = DatasetTable.Text(dataset, FieldComposition);
+  const int d = PhaseDimensionTable.InDimension[slot];
+  if (d < 1) {
+    if (text.find("Nm") == std::string::npos) return AmountToMol(text, formula, pressureOverZ, t, amount);
+    amount = TDynOprtWnd ? TDynOprtWnd->SubstanceAmountToMol(text, dataset) : 0;
+    return true;
+  }
+  long double number = 0;
+  if (!TryTextToFloat(text, number)) return false;
+  std::string withUnit = text;
+  if (d < DimensionNameCount()) withUnit += " " + DimensionName(d);
+  if (d < DimNormalCubicMetre) return AmountToMol(withUnit, formula, pressureOverZ, t, amount);
+  amount = TDynOprtWnd ? TDynOprtWnd->SubstanceAmountToMol(withUnit, dataset) : 0;
+  return true;
 }
 
 }  // namespace
@@ -141,6 +166,10 @@ TEqlMainWnd::TEqlMainWnd(Component* owner) : Form(owner, "EqlMainWnd") {
   MnuClose = MnuFile->Add("MnuClose", "Close");
   MnuFile->AddSeparator("N1");
   MnuExit = MnuFile->Add("MnuExit", "E&xit");
+  MnuFileOpen->SetShortCut(ShortCut('O', ssCtrl));
+  MnuFileSave->SetShortCut(ShortCut('S', ssCtrl));
+  MnuClose->SetShortCut(ShortCut('W', ssCtrl));
+  MnuExit->SetShortCut(ShortCut('Q', ssCtrl));
   MnuSystem = MainMenu1->Add("MnuSystem", "&System");
   MnuElements = MnuSystem->Add("MnuElements", "Elements");
   MnuNewPhase = MnuSystem->Add("MnuNewPhase", "New Phase");
@@ -177,6 +206,7 @@ TEqlMainWnd::TEqlMainWnd(Component* owner) : Form(owner, "EqlMainWnd") {
   MnuExtOptions = MnuSystem->Add("MnuExtOptions", "Extended Options");
   MnuSystem->AddSeparator("N2");
   Calculation1 = MnuSystem->Add("Calculation1", "Calculation");
+  Calculation1->SetShortCut(ShortCut(Key::F9, 0));
   MnuCalcVar = MnuSystem->Add("MnuCalcVar", "Calculation by Variation");
   MnuMonitoring = MainMenu1->Add("MnuMonitoring", "&Monitoring");
   MnuRecordVar = MnuMonitoring->Add("MnuRecordVar", "Record Variables");
@@ -202,6 +232,25 @@ TEqlMainWnd::TEqlMainWnd(Component* owner) : Form(owner, "EqlMainWnd") {
   }
   MnuWindow->AddSeparator("N3");
   MnuGraf = MnuWindow->Add("MnuGraf", "Graphic");
+  MnuWinRecords = MnuWindow->Add("MnuWinRecords", "Recorder");
+  MnuWinMessages = MnuWindow->Add("MnuWinMessages", "Messages");
+  const std::pair<const char*, std::function<Form*()>> others[] = {
+      {"Memo", [] { return static_cast<Form*>(AplStgsWnd); }},
+      {"Act. Coeff.", [] { return static_cast<Form*>(AfcWnd); }},
+      {"Elementar Balance", [] { return static_cast<Form*>(ElBalanceDlg); }},
+      {"Elements", [] { return static_cast<Form*>(ElementsDlg); }},
+      {"Behaviour", [] { return static_cast<Form*>(TDynOprtWnd); }},
+      {"Extended Options", [] { return static_cast<Form*>(EqlKernel); }},
+      {"Search in Records", [] { return static_cast<Form*>(SearchDsDlg); }},
+      {"Graphic Variables", [] { return static_cast<Form*>(GrfVarDlg); }},
+      {"Graphic Format", [] { return static_cast<Form*>(GrfParaDlg); }},
+  };
+  for (const auto& [caption, form] : others) {
+    MenuItem* item = MnuWindow->Add("MnuWinOpen" + std::to_string(openWindowItems_.size()), caption);
+    item->SetVisible(false);
+    openWindowItems_.emplace_back(item, form);
+  }
+  MnuWindow->AddSeparator("N7");
   MnuCascade = MnuWindow->Add("MnuCascade", "Cascade");
   MnuTileHor = MnuWindow->Add("MnuTileHor", "Tile (H)");
   MnuTileVer = MnuWindow->Add("MnuTileVer", "Tile (V)");
@@ -219,6 +268,7 @@ TEqlMainWnd::TEqlMainWnd(Component* owner) : Form(owner, "EqlMainWnd") {
   MnuSaveByExit->SetChecked(true);
   MnuInformation = MainMenu1->Add("MnuInformation", "&Information");
   MenHelp = MnuInformation->Add("MenHelp", "Help");
+  MenHelp->SetShortCut(ShortCut(Key::F1, 0));
   MnuMessage = MnuInformation->Add("MnuMessage", "Messages");
   MnuAbout = MnuInformation->Add("MnuAbout", "About");
 
@@ -256,7 +306,7 @@ TEqlMainWnd::TEqlMainWnd(Component* owner) : Form(owner, "EqlMainWnd") {
   PopMnuTempK->OnClick = [this](Component* s) { MnuTempClick(s); };
   MnuIsotherm->OnClick = [this](Component* s) { MnuEnvClick(s); };
   MnuAdiabatic->OnClick = [this](Component* s) { MnuEnvClick(s); };
-  CbxPV->OnChange = [this](Component*) { CbxPVChange(); };
+  CbxPV->OnChange = [this](Component*) { CbxPVUserChange(); };
   MnuToolBars->OnClick = [this](Component* s) { MnuToolBarsClick(s); };
   MnuShowCaption->OnClick = [this](Component* s) { MnuShowCaptionClick(s); };
   MnuFixCol->OnClick = [this](Component*) { MnuFixColClick(); };
@@ -285,7 +335,18 @@ TEqlMainWnd::TEqlMainWnd(Component* owner) : Form(owner, "EqlMainWnd") {
     if (AplMsgWnd) AplMsgWnd->ShowInFront();
   };
   BtnMsg->OnClick = showMessages;
+  MnuWinMessages->OnClick = showMessages;
   BtnRecords->OnClick = [this](Component*) { ShowRecorder(); };
+  MnuWinRecords->OnClick = BtnRecords->OnClick;
+  MnuWindow->OnClick = [this](Component*) { RefreshWindowMenu(); };
+  for (const auto& [item, form] : openWindowItems_)
+    item->OnClick = [form](Component*) {
+      Form* f = form();
+      if (!f) return;
+      if (f->GetWindowState() == WindowState::Minimized) f->SetWindowState(WindowState::Normal);
+      f->Show();
+      f->BringToFront();
+    };
   BtnSearch->OnClick = [](Component*) { ShowRecordSearch(); };
   MnuMessage->OnClick = showMessages;
   auto help = [](Component*) {
@@ -405,8 +466,11 @@ void TEqlMainWnd::GuardCommands(Component& root) {
   root.ForEachDescendant([this](Component& c) {
     // The break, and the commands that only show windows, stay open during a run.
     if (&c == BtnCalc || &c == Calculation1 || &c == BtnMsg || &c == MnuMessage || &c == MnuAbout ||
-        &c == BtnHelp || &c == MenHelp || &c == MnuCascade || &c == MnuTileHor || &c == MnuTileVer)
+        &c == BtnHelp || &c == MenHelp || &c == MnuCascade || &c == MnuTileHor || &c == MnuTileVer ||
+        &c == MnuWindow || &c == MnuWinMessages)
       return;
+    for (const auto& entry : openWindowItems_)
+      if (&c == entry.first) return;
     for (int s = 1; s <= PhaseSlotCount; ++s)
       if (&c == MnuWindowPhase[s] || &c == PopPhase[s]) return;
     const bool command = dynamic_cast<MenuItem*>(&c) || dynamic_cast<ToolButton*>(&c) || dynamic_cast<Button*>(&c);
@@ -440,14 +504,30 @@ void TEqlMainWnd::StartUp() {
     ElementsDlg->CollectSelectedElements();
     SetSelectedElements(&ElementsDlg->SelectedElements);
   }
+  if (ElementsDlg) {
+    // The status bar counts the elements after each choice.
+    NotifyEvent accept = std::move(ElementsDlg->BtnAccept->OnClick);
+    ElementsDlg->BtnAccept->OnClick = [this, accept](Component* sender) {
+      if (accept) accept(sender);
+      ShowElementCount();
+    };
+  }
   if (InfoDlg) {
     InfoDlg->SetCaption("About Equilibrium");
     InfoDlg->FillAboutText();
   }
-  // 2. Dialog folders and captions.
+  // 2. Dialog folders and captions. The first file dialog starts in the project folder when
+  // one is set, else among the example systems, else in the user's documents.
   if (AplStgsWnd) {
     AplStgsWnd->OpenDialog1->SetInitialDir(ProjectFolder);
     AplStgsWnd->SaveDialog1->SetInitialDir(ProjectFolder);
+  }
+  {
+    std::string first = ProjectFolder;
+    if (first.empty() || !DirectoryExists(first)) first = ExpandProgramPath("", "..\\examples");
+    if (!DirectoryExists(first)) first = ExpandProgramPath("", "examples");
+    if (!DirectoryExists(first)) first = DocumentsFolder();
+    SetLastDialogFolder(std::filesystem::path(first).lexically_normal().string());
   }
   if (AplMsgWnd) AplMsgWnd->SetCaption("Equilibrium - Messages");
   if (TDynOprtWnd) StBar->SetPanelText(2, TDynOprtWnd->CurrentDatabasePath);
@@ -490,6 +570,9 @@ void TEqlMainWnd::StartUp() {
     GrfWnd->ChartFont.Size = 10;
   }
   if (InfoDlg) InfoDlg->RecentFilesMenu = MnuReopen;
+  // The Recorder of a new system: no record variable, no column; and no notes in its memo.
+  if (RcrdDefDlg) RcrdDefDlg->ClearRecordDefinition();
+  if (AplStgsWnd) AplStgsWnd->Memo1->Lines().Clear();
   // 6. The user settings file.
   ReadMainSettings();
   // 7. The phase windows Gas1, Liquid1, Solid1.
@@ -589,6 +672,9 @@ void TEqlMainWnd::ReadMainSettings() {
     // The equation of state chosen when the settings were saved.
     int eos = -1;
     if (TryTextToInt(store.GetKeyValue("grl"), eos) && eos >= 0 && eos < EosTypeCount) SelectEquationOfState(eos);
+    // The folder the file dialogs were last used in.
+    const std::string folder = store.GetKeyValue("Dir");
+    if (!folder.empty() && DirectoryExists(folder)) SetLastDialogFolder(folder);
     store.ReadFormPlacement(this, "MainWnd");
   }
   if (InfoDlg) InfoDlg->UpdateRecentFiles("");
@@ -610,7 +696,9 @@ int TEqlMainWnd::MnuSaveNowClick() {
   store.FileLines() = {"[Information]", "  Created by Quorel Equilibrium:", "  " + ProgramName(), "  " + aboutLine};
   store.SelectSection("MainWnd");
   store.SetKeyValue("T", EditTsys->Text());
-  store.SetKeyValue("P", EditPVsys->Text());
+  // The next start reads a pressure: with a volume in the field, the pressure it gave.
+  store.SetKeyValue("P", pvSlotShown_ == 0 ? EditPVsys->Text()
+                         : LastResultPressure > 0 ? FloatToShortText(LastResultPressure) : std::string("1"));
   store.SetKeyValue("Temp", LabelT->Caption());
   store.SetKeyValue("SaveByExit", MnuSaveByExit->Checked() ? "1" : "0");
   store.SetKeyValue("MsgFilter", std::to_string(AplMsgWnd ? AplMsgWnd->Filter() : int(LevelImportant)));
@@ -618,6 +706,7 @@ int TEqlMainWnd::MnuSaveNowClick() {
   store.SetKeyValue("ToolBars", MnuToolBars->Checked() ? "1" : "0");
   store.SetKeyValue("ShowCaption", MnuShowCaption->Checked() ? "1" : "0");
   store.SetKeyValue("grl", std::to_string(EosType));
+  store.SetKeyValue("Dir", LastDialogFolder());
   store.WriteSection("MainWnd");
   store.WriteFormPlacement(this, "MainWnd");
   if (InfoDlg) InfoDlg->SaveRecentFiles();
@@ -704,6 +793,115 @@ void TEqlMainWnd::MnuEnvClick(Component* sender) {
 void TEqlMainWnd::CbxPVChange() {
   const int i = CbxPV->ItemIndex();
   LabelPV->SetCaption(i > 0 ? "V [m3]" : "P [bar]");
+  pvSlotShown_ = i >= 0 && i < int(PVItemSlots.size()) ? PVItemSlots[i] : 0;
+}
+
+// The P/V field never keeps a number in another meaning. To a constant volume it takes the
+// system's own volume at the pressure it held: isothermal, the gas volume of the last result
+// when that result stands at the T and P of the fields (so that the vessel gives that result
+// back), else that of the inputs at T and P; adiabatic, the inputs at their own T(in) and P (the
+// vessel filled at the start). Back to constant pressure it takes the last result's pressure
+// (1 bar before any result).
+void TEqlMainWnd::CbxPVUserChange() {
+  const int before = pvSlotShown_;
+  CbxPVChange();
+  const int slot = pvSlotShown_;
+  if (slot == before) return;
+  const std::string resultP = FloatToShortText(LastResultPressure);
+  if (slot == 0) {
+    EditPVsys->SetText(LastResultPressure > 0 ? resultP : std::string("1"));
+    PostStatus(LastResultPressure > 0 ? "P [bar] = " + resultP + ": the pressure of the last result"
+                                      : std::string("P [bar] = 1: no result yet"));
+    return;
+  }
+  // The pressure the volume is taken at: that of the field, or from another vessel the last
+  // result's.
+  double p = LastResultPressure > 0 ? LastResultPressure : 1.0;
+  if (before == 0) {
+    long double typed = 0;
+    if (!TryTextToFloat(EditPVsys->Text(), typed) || !(typed > 0) || !std::isfinite(typed)) {
+      PostStatus("V [m3]: no volume, the pressure \"" + EditPVsys->Text() + "\" is irregular");
+      EditPVsys->SetText("");
+      return;
+    }
+    p = double(typed);
+  }
+  long double typedT = 0;
+  const bool tKnown = TryTextToFloat(EditTsys->Text(), typedT) && std::isfinite(typedT);
+  const double t = double(typedT) + (TempInCelsius() ? kCelsius : 0.0);
+  const std::string caption = PhaseWindow(slot) ? PhaseWindow(slot)->Caption() : std::string(SlotConstants(slot).Caption);
+  const std::string at = " and " + FloatToShortText(p) + " bar";
+  double v = -1;
+  std::string what;
+  if (MnuAdiabatic->Checked()) {
+    v = InputGasVolume(slot, p, true);
+    what = "the inputs of " + caption + " at their T(in)" + at;
+  } else if (ResultsValidFlag && LastResultVolume[std::size_t(slot)] > 0 && tKnown &&
+             std::fabs(LastResultTemperature / t - 1) < 1e-7 && std::fabs(LastResultPressure / p - 1) < 1e-7) {
+    v = LastResultVolume[std::size_t(slot)];
+    what = "the gas of " + caption + " in the last result at " + FloatToShortText(t - (TempInCelsius() ? kCelsius : 0.0)) +
+           (TempInCelsius() ? " \xB0" "C" : " K") + at;
+  } else if (tKnown && t > 0) {
+    v = InputGasVolume(slot, p, false);
+    what = "the inputs of " + caption + " at " + FloatToShortText(double(typedT)) + (TempInCelsius() ? " \xB0" "C" : " K") + at;
+  }
+  if (!(v > 0) || !std::isfinite(v)) {
+    EditPVsys->SetText("");
+    PostStatus("V [m3]: no volume, " + caption + " holds no input gas that can be converted");
+    return;
+  }
+  EditPVsys->SetText(FloatToShortText(v));
+  PostStatus("V [m3] = " + FloatToShortText(v) + ": " + what);
+}
+
+double TEqlMainWnd::InputGasVolume(int slot, double pressure, bool atOwnInputT) const {
+  const StringGrid* g = ValidPhaseSlot(slot) ? PhaseSlotTable[slot].Grid : nullptr;
+  long double typedT = 0;
+  if (!g || !(pressure > 0) || !TryTextToFloat(EditTsys->Text(), typedT)) return -1;
+  const bool celsius = TempInCelsius();
+  const double tSystem = double(typedT) + (celsius ? kCelsius : 0.0);
+  if (!(tSystem > 0)) return -1;
+  const double R = GasConstant();
+  double volume = 0;
+  for (int r = 1; r < g->RowCount(); ++r) {
+    const std::string key = Trim(g->Cells(ColKey, r));
+    const std::string text = Trim(g->Cells(ColIn, r));
+    if (key.empty() || key == "-" || text.empty()) continue;
+    std::string name, phase;
+    SplitNamePhase(key, name, phase);
+    if (phase == "(u)") phase = SlotPhaseTag(slot);
+    // A row's amount is given at its own T(in) (a volume typed beside it is one at that T).
+    const std::string tinText = Trim(g->Cells(ColTin, r));
+    double tin = tinText.empty() ? tSystem : TextToDouble(tinText) + (celsius ? kCelsius : 0.0);
+    if (!(tin > 0)) tin = tSystem;
+    const int n = TDynOprtWnd ? TDynOprtWnd->FindDatasetAnyPhase(name, phase, tin) : FindDataset(name, phase, tin);
+    if (n < 1) return -1;
+    double amount = 0;
+    if (!InputAmountToMol(text, slot, n, pressure / GasZ(n, pressure, tin), tin, amount) || !(amount >= 0)) return -1;
+    const double t = atOwnInputT ? tin : tSystem;
+    volume += amount * GasZ(n, pressure, t) * R * t / (pressure * 1e5);
+  }
+  return volume;
+}
+
+void TEqlMainWnd::ShowElementCount() {
+  const int elements = ElementsDlg ? int(ElementsDlg->SelectedElements.size()) : 0;
+  StBar->SetPanelText(0, "Elements:" + std::to_string(elements));
+}
+
+void TEqlMainWnd::ForgetLastResult() {
+  LastResultPressure = 0;
+  LastResultTemperature = 0;
+  LastResultVolume = {};
+}
+
+void TEqlMainWnd::RefreshWindowMenu() {
+  for (const auto& [item, form] : openWindowItems_) {
+    const Form* f = form();
+    item->SetVisible(f && f->Visible());
+    // Listed by the caption the window shows.
+    if (f && !Trim(f->Caption()).empty()) item->SetCaption(f->Caption());
+  }
 }
 
 void TEqlMainWnd::FormResize() {
@@ -895,6 +1093,8 @@ bool TEqlMainWnd::ToolBarsShown() const { return MnuToolBars->Checked(); }
 bool TEqlMainWnd::ButtonCaptionsShown() const { return MnuShowCaption->Checked(); }
 
 std::string TEqlMainWnd::SystemFolder() const {
+  // The folder a file dialog was last used in, else that of the system.
+  if (!LastDialogFolder().empty()) return LastDialogFolder();
   const size_t slash = CurrentSystemPath.find_last_of("/\\");
   return slash == std::string::npos ? ProjectFolder : CurrentSystemPath.substr(0, slash);
 }
@@ -1194,6 +1394,7 @@ void TEqlMainWnd::RunCalculation(bool firstOfRun) {
     EqlKernel->Criteria.elementsAutoSelected = 0;
     for (int e = 0; e <= LastElementIndex(); ++e) ElementsDlg->SetSelected(e, EqlKernel->ElementSelected(e) != 0);
     ElementsDlg->CollectSelectedElements();
+    ShowElementCount();
   }
 }
 
@@ -1654,24 +1855,7 @@ bool TEqlMainWnd::ReadPhaseIntoSolver(StringGrid& g) {
     }
 
     double amount = 0;
-    const std::string text = Trim(g.Cells(ColIn, r));
-    const int d = PhaseDimensionTable.InDimension[s];
-    bool ok = true;
-    if (!text.empty()) {
-      if (d < 1) {
-        if (text.find("Nm") == std::string::npos) ok = AmountToMol(text, formula, InputPressure() / amountZ, amountT, amount);
-        else amount = TDynOprtWnd ? TDynOprtWnd->SubstanceAmountToMol(text, n) : 0;
-      } else {
-        long double number = 0;
-        ok = TryTextToFloat(text, number);
-        if (ok) {
-          std::string withUnit = text;
-          if (d < DimensionNameCount()) withUnit += " " + DimensionName(d);
-          if (d < DimNormalCubicMetre) ok = AmountToMol(withUnit, formula, InputPressure() / amountZ, amountT, amount);
-          else amount = TDynOprtWnd ? TDynOprtWnd->SubstanceAmountToMol(withUnit, n) : 0;
-        }
-      }
-    }
+    const bool ok = InputAmountToMol(Trim(g.Cells(ColIn, r)), s, n, InputPressure() / amountZ, amountT, amount);
     if (!ok || amount < 0 || !std::isfinite(amount)) {
       return RefuseRow(1134, name + " " + phase + ": Irregular input");
     }
@@ -1803,6 +1987,9 @@ void TEqlMainWnd::FinishCalculation() {
     if (MnuAdiabatic->Checked()) status += "; " + AdiabaticBalanceText();
     if (PVMode != 0) status += "; P[bar]: " + FloatToShortText(P);
     PostStatus(status);
+    LastResultPressure = P;
+    LastResultTemperature = T;
+    for (int s = 1; s <= 2; ++s) LastResultVolume[std::size_t(s)] = double(PhaseTotals[s].OutVolume);
     if (EqlMainHooks.RecordVariableCount && EqlMainHooks.RecordVariableCount() > 0 && EqlMainHooks.EvaluateRecordVariables)
       EqlMainHooks.EvaluateRecordVariables();
     PostLogMessage(LevelInfo, 1591, "Steps: " + RunStepsText());

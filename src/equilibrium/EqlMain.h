@@ -338,6 +338,8 @@ class TEqlMainWnd : public platform::Form, public PhaseHost {
   platform::MenuItem* MnuWindow = nullptr;
   std::array<platform::MenuItem*, 9> MnuWindowPhase{};  // by slot 1..8
   platform::MenuItem* MnuGraf = nullptr;
+  platform::MenuItem* MnuWinRecords = nullptr;   // "Recorder"
+  platform::MenuItem* MnuWinMessages = nullptr;  // "Messages"
   platform::MenuItem* MnuCascade = nullptr;
   platform::MenuItem* MnuTileHor = nullptr;
   platform::MenuItem* MnuTileVer = nullptr;
@@ -407,6 +409,12 @@ class TEqlMainWnd : public platform::Form, public PhaseHost {
   // them.
   std::vector<std::string> RecordAddressSnapshot;
   bool BreakRequested = false;
+  // The conditions of the last successful calculation of this system: pressure [bar] (0 before
+  // any), temperature [K] and the volume of each gas slot [m3].
+  double LastResultPressure = 0;
+  double LastResultTemperature = 0;
+  std::array<double, 3> LastResultVolume{};
+  void ForgetLastResult();
 
   // --- start-up, settings, closing ---
   void FormCreate();
@@ -422,7 +430,18 @@ class TEqlMainWnd : public platform::Form, public PhaseHost {
   void MnuTempClick(platform::Component* sender);
   void MnuEnvClick(platform::Component* sender);
   void CbxPVChange();
+  // The user's choice in CbxPV: the field takes the system's own value in the new meaning (see
+  // EqlMain.cpp), and the status bar says which.
+  void CbxPVUserChange();
+  // The volume [m3] of the input gas of a gas slot at `pressure` [bar]: each row at its own T(in)
+  // (atOwnInputT) or at the temperature of the T field; -1 when a row cannot be converted.
+  double InputGasVolume(int slot, double pressure, bool atOwnInputT) const;
+  // "Elements:" and the count of the elements chosen, in status panel 0.
+  void ShowElementCount();
   void FormResize();
+  // The Window menu as it opens: the phase windows, the chart, the Recorder and the messages,
+  // then every other window of the program that is open.
+  void RefreshWindowMenu();
   void MnuToolBarsClick(platform::Component* sender);
   void MnuShowCaptionClick(platform::Component* sender);
   void MnuFixColClick();
@@ -582,6 +601,9 @@ class TEqlMainWnd : public platform::Form, public PhaseHost {
   void PostStatus(const std::string& text) { StBar->SetPanelText(3, text); }
   std::array<std::unique_ptr<TPhaseWnd>, PhaseSlotCount + 1> phaseWindows_{};
   std::vector<std::unique_ptr<TPhaseWnd>> retired_;
+  int pvSlotShown_ = 0;  // the gas slot of the CbxPV item the P/V field was last shown for
+  // The items of the Window menu that stand for a window listed while it is open.
+  std::vector<std::pair<platform::MenuItem*, std::function<platform::Form*()>>> openWindowItems_;
   std::vector<std::pair<platform::StringGrid*, platform::GridOptions>> lockedGrids_;
   // A new system (File > Close) starts from what the program started with: the conditions of the
   // user settings and the chart's look, so that nothing of the system before stays on screen.

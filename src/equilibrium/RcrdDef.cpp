@@ -71,6 +71,19 @@ const std::vector<std::string>& StateItemTexts() {
   return items;
 }
 
+std::string RecordNameUnit(std::string_view name) {
+  const std::size_t open = name.find('[');
+  if (open == std::string_view::npos) return {};
+  const std::size_t close = name.find(']', open);
+  if (close == std::string_view::npos) return {};
+  std::string unit;
+  for (char c : name.substr(open + 1, close - open - 1))
+    if (c != ' ' && c != '\xB0') unit += c;
+  // "m\xB3" is m3.
+  if (unit == "m\xB3") unit = "m3";
+  return unit;
+}
+
 std::vector<std::string> PhaseValueTexts(bool gasSlot) {
   std::vector<std::string> items{"n [mol]", "n [kmol]", "m [g]", "m [kg]", "H [kJ]", "S [kJ/K]", "G [kJ]",
                                  "H [J/mol]", "S [J/mol K]", "G [J/mol]", "n(in) [mol]", "n(in) [kmol]",
@@ -224,7 +237,11 @@ int TRcrdDefDlg::RecordFieldCount() const {
 }
 
 void TRcrdDefDlg::PrepareRecordDialog() {
-  if (EqlMainWnd) CBState->Items().Set(0, EqlMainWnd->LabelT->Caption());
+  // T and P are named with the unit the main window shows now, and recorded in that unit.
+  if (EqlMainWnd) {
+    CBState->Items().Set(0, EqlMainWnd->LabelT->Caption());
+    CBState->Items().Set(1, EqlMainWnd->LabelPV->Caption());
+  }
   CBState->SetItemIndex(0);
   CopyGrid(*SGR, *SGRCopy);
   AcceptState = 0;
@@ -584,6 +601,8 @@ void TRcrdDefDlg::ClearRecordDefinition() {
   if (TablOprtWnd) {
     ClearGridRange(0, 0, *TablOprtWnd->SGT);
     TablOprtWnd->SGT->SetRowCount(2);
+    // No record variable, no column beside the record numbers.
+    TablOprtWnd->SGT->SetColCount(1);
     TablOprtWnd->ClearCellStatus();
   }
   for (ComboBox* c : {CBWnd, CBCol, CBElements}) {
@@ -621,12 +640,25 @@ std::string TRcrdDefDlg::EvaluateEntry(int entry) const {
 
   if (kind == RecordState) {
     if (pp != 0 || cc != 0) return kMissing;
+    // What the column is titled, or, before the table has it, the record variable's name.
+    std::string name;
+    if (TablOprtWnd && entry + 1 < TablOprtWnd->SGT->ColCount()) name = TablOprtWnd->SGT->Cells(entry + 1, 0);
+    if (Trim(name).empty() && entry + 1 < SGR->RowCount()) name = SGR->Cells(RecFieldName, entry + 1);
     if (rr >= 8 && rr <= 18 && !k.BalanceComputed()) k.CalcEnthalpyBalance();
     const Extended total = k.TotalProductAmount();
     const Extended dh = k.ProductsEnthalpy() - m.InputEnthalpyTotal;
     switch (rr) {
-      case 0: return m.EditTsys->Text();
-      case 1: return m.EditPVsys->Text();
+      // The temperature and the pressure (or volume) of the result in the unit the column names,
+      // whatever unit the main window shows: a column never holds two units. A temperature
+      // column that names no unit holds K, a "P" column without one bar.
+      case 0: return RecordNameUnit(name) == "C" ? Number(Extended(m.T) - 273.15L) : Number(m.T);
+      case 1: {
+        if (RecordNameUnit(name) != "m3") return Number(m.P);
+        if (m.PVMode != 0) return Number(m.V);
+        Extended v = 0;
+        for (int s = 1; s <= 2; ++s) v += m.PhaseTotals[std::size_t(s)].OutVolume;
+        return Number(v);
+      }
       case 2: return PositiveNumber(total) ? Number(k.ReactionEnthalpy() / total) : kMissing;
       case 3: return PositiveNumber(total) ? Number(k.SystemEntropy() / total) : kMissing;
       case 4: return PositiveNumber(total) ? Number(k.ReactionGibbsEnergy() / total) : kMissing;

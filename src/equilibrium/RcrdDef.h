@@ -61,6 +61,9 @@ bool DecodeRecordAddress(std::string_view address, int& kind, int& first, int& s
 // The texts of the lists: the 26 state items, the whole-phase values of a gas or other slot,
 // their short labels of the status line, and the 11 element values.
 const std::vector<std::string>& StateItemTexts();
+// The unit a record's name gives: what stands between its "[" and "]", without blanks and
+// degree sign ("T[ C ]" -> "C", "V [m3]" -> "m3"); empty without one.
+std::string RecordNameUnit(std::string_view name);
 std::vector<std::string> PhaseValueTexts(bool gasSlot);
 const std::vector<std::string>& PhaseValueLabels();
 const std::vector<std::string>& ElementValueTexts();

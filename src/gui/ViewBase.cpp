@@ -395,6 +395,17 @@ bool ViewBase::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Show:
       if (watched == Container()) LayoutChildren();
       return false;
+    case QEvent::ShortcutOverride: {
+      // A key that is a command of the window's menus (its own, or the frame's for a child
+      // window) reaches the window, not a short cut Qt binds itself (Ctrl+W of a child window).
+      auto* ke = static_cast<QKeyEvent*>(event);
+      const int vk = ToVirtualKey(ke->key());
+      if (vk && comp_->ShortCutItem(vk, ToShift(ke->modifiers()))) {
+        event->accept();
+        return true;
+      }
+      return false;
+    }
     case QEvent::KeyPress: {
       if (in_key_replay_) return false;
       auto* ke = static_cast<QKeyEvent*>(event);

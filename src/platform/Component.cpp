@@ -326,25 +326,29 @@ void Component::DblClick() {
   if (OnDblClick) OnDblClick(this);
 }
 
+MenuItem* Component::ShortCutItem(int key, ShiftState shift) const {
+  if (key == 0) return nullptr;
+  Form* form = ParentForm();
+  // Popup menus of this component and its owners, then the form's main menu.
+  const ShortCutValue sc = ShortCut(key, shift);
+  for (const Component* c = this; c; c = c->owner_) {
+    if (c->popup_menu_)
+      if (MenuItem* item = c->popup_menu_->FindShortCut(sc)) return item;
+    if (c == form) break;
+  }
+  // A child window of a frame has no main menu of its own and takes the frame's.
+  Form* menuForm = form;
+  if (form && !form->Menu() && form->GetFormStyle() == FormStyle::MDIChild) menuForm = Screen::MainForm();
+  return menuForm && menuForm->Menu() ? menuForm->Menu()->FindShortCut(sc) : nullptr;
+}
+
 int Component::KeyDown(int key, ShiftState shift) {
   if (key == 0) return 0;
   Form* form = ParentForm();
-  // Menu short cuts: popup menus of this component and its owners, then the form's main menu.
-  ShortCutValue sc = ShortCut(key, shift);
-  for (Component* c = this; c; c = c->owner_) {
-    if (c->popup_menu_) {
-      if (MenuItem* item = c->popup_menu_->FindShortCut(sc)) {
-        item->Click();
-        return 0;
-      }
-    }
-    if (c == form) break;
-  }
-  if (form && form->Menu()) {
-    if (MenuItem* item = form->Menu()->FindShortCut(sc)) {
-      item->Click();
-      return 0;
-    }
+  if (MenuItem* item = ShortCutItem(key, shift)) {
+    // A disabled command's key does nothing, as its item does.
+    if (item->EnabledChain()) item->Click();
+    return 0;
   }
   if (form && form != this && form->KeyPreview() && form->OnKeyDown) {
     form->OnKeyDown(form, key, shift);

@@ -25,6 +25,7 @@ namespace platform {
 
 class Component;
 class Form;
+class MenuItem;
 class PopupMenu;
 
 // A colour: 32-bit value with red in the lowest byte (0x00BBGGRR).
@@ -296,6 +297,8 @@ class Component {
   // OnKeyDown when the form has KeyPreview, then this component's OnKeyDown, then the form's
   // default (Enter) / cancel (Escape) button. Returns the key left unconsumed (0 = consumed).
   int KeyDown(int key, ShiftState shift = ssNone);
+  // The menu item whose short cut the key is, as KeyDown finds it (nullptr: none).
+  MenuItem* ShortCutItem(int key, ShiftState shift = ssNone) const;
   void KeyUp(int key, ShiftState shift = ssNone);
   // A typed character; returns it (0 when a handler dropped it).
   char KeyPress(char key);

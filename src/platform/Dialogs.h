@@ -11,6 +11,12 @@
 namespace platform {
 
 // Open and save dialogs. Filter in the "Description|*.ext|..." form; FilterIndex 1-based.
+// The folder a file dialog starts in when its caller gives neither a folder nor a name with
+// one: that of the file last chosen in any file dialog of the program. A program sets where its
+// first dialog starts.
+const std::string& LastDialogFolder();
+void SetLastDialogFolder(std::string_view folder);
+
 class OpenDialog : public Component {
  public:
   using Component::Component;

@@ -503,6 +503,39 @@ TEST_F(VariationTest, AmmoniaOverALogarithmicPressureSweepFollowsMassAction) {
   }
 }
 
+// The main window in degrees Celsius, a variation over T, and record columns of the temperature
+// in K and in degrees Celsius, of the pressure and of the gas volume: each column holds its own
+// unit at every step, and a calculation in K afterwards adds to each in the same unit.
+TEST_F(VariationTest, EveryStateRecordIsInTheUnitItsColumnNames) {
+  WaterGasShift();
+  DefineRecords({{"T[ K ]", "0x 00 00 00 00"},
+                 {"T[ C ]", "0x 00 00 00 00"},
+                 {"P [bar]", "0x 00 00 00 01"},
+                 {"V [m3]", "0x 00 00 00 01"}});
+  m->MnuTempC->Click();
+  m->EditPVsys->SetText("2");
+  RunVariationCommand({{"T[ C ]", "526.85", "100", "726.85", "", "", "0x 00 00 00 00"}});
+  ASSERT_EQ(RecordCount(), 3) << Text(1570);
+  m->MnuTempK->Click();
+  Calculate("1100", "2");
+  ASSERT_TRUE(m->ResultsValidFlag);
+  ASSERT_EQ(RecordCount(), 4);
+  // 2 mol of gas (the shift keeps the amount) at 2 bar: V = n R T / P with R = 8.314462618 J/(mol K)
+  // (CODATA 2018).
+  for (int r = 1; r <= 4; ++r) {
+    const double T = 700 + 100 * r;
+    SCOPED_TRACE(T);
+    EXPECT_EQ(Records().Cells(1, r), FloatToShortText(T));
+    EXPECT_EQ(Records().Cells(2, r), FloatToShortText(T - 273.15));
+    EXPECT_EQ(Records().Cells(3, r), "2");
+    EXPECT_NEAR(TextToDouble(Records().Cells(4, r)), 2 * 8.314462618 * T / 2e5, 1e-4 * 2 * 8.314462618 * T / 2e5);
+  }
+  // The unit of a name, with or without blanks and degree sign.
+  EXPECT_EQ(RecordNameUnit("T"), "");
+  EXPECT_EQ(RecordNameUnit("T [\xB0" "C ]"), "C");
+  EXPECT_EQ(RecordNameUnit("V [m\xB3]"), "m3");
+}
+
 TEST_F(VariationTest, AGasWithoutCriticalDataIsNamedOncePerCalculationAndPerVariationRun) {
   // Hydrogen burning at 3000 K: H2, O2 and H2O have critical data, the radicals OH, H and O none.
   TDynOprtWnd->RGgrl->UserSelect(EosPengRobinson);

@@ -40,6 +40,7 @@ class OrvantoChartTest : public orvtest::OrvantoTest {
   // CH4 + 2 O2 with its products in Gas1; record variables T and the CO2 out of Gas1.
   void MethaneWithRecords() {
     FillMethane("2");
+    m->MnuTempK->Click();  // the runs' unit: the T column is "T[ K ]"
     session.modal.QueueModal([](platform::Form& f) {
       auto& d = dynamic_cast<TRcrdDefDlg&>(f);
       d.CBState->UserSelect(0);  // T

@@ -108,7 +108,7 @@ TEST_F(RecordVariablesTest, TheDialogDefinesVariablesAndEachRunAppendsOneRecord)
   const std::string gas = Phase(1).Caption();
   struct Field { const char* title; std::string address; } fields[] = {
       {"", "0x 00 00 00 00"},
-      {"P ", "0x 00 00 00 01"},
+      {"P [bar]", "0x 00 00 00 01"},
       {"1/T", "0x 00 00 00 13"},
       {"H (T,P) [J]", "0x 00 00 00 0B"},
       {"", "0x 01 01 00 00"},
@@ -117,7 +117,7 @@ TEST_F(RecordVariablesTest, TheDialogDefinesVariablesAndEachRunAppendsOneRecord)
       {"", "0x 02 00 " + Hex(ar) + " 0A"},
       {"", "0x 02 01 " + Hex(ar) + " 07"},
   };
-  const std::string titles[] = {m->LabelT->Caption(), "P ", "1/T", "H (T,P) [J]", "n [mol] | " + gas + "(all)",
+  const std::string titles[] = {m->LabelT->Caption(), m->LabelPV->Caption(), "1/T", "H (T,P) [J]", "n [mol] | " + gas + "(all)",
                                 "n(in) [mol] | " + gas + "(all)", "Ar (g) | " + Grid(1).Cells(ColConc, 0) + " - " + gas,
                                 "Ar | n [mol] (out) total", "Ar | n [mol] (in) - " + gas};
   ASSERT_EQ(Table().ColCount(), 10);
@@ -138,7 +138,8 @@ TEST_F(RecordVariablesTest, TheDialogDefinesVariablesAndEachRunAppendsOneRecord)
     ASSERT_EQ(Table().RowCount(), run + 1);
     auto cell = [&](int c) { return Table().Cells(c, run); };
     EXPECT_EQ(cell(0), std::to_string(run));
-    // As typed, in the unit of the edit.
+    // In the unit the column names.
+    EXPECT_EQ(Header(1), "T[ K ]");
     EXPECT_EQ(cell(1), temperatures[run - 1]);
     EXPECT_EQ(cell(2), "1");
     EXPECT_NEAR(TextToDouble(cell(3)), 1 / TextToDouble(temperatures[run - 1]), 1e-9);
@@ -211,7 +212,7 @@ TEST_F(RecordVariablesTest, CloseRestoresTheFieldsAndClearAsksFirst) {
   // Del Selection removes the selected row and renumbers.
   SetFields({{"A", "0x 00 00 00 00"}, {"B", "0x 00 00 00 01"}, {"C", "0x 00 00 00 02"}});
   Dlg().ShowFieldStatus(2);
-  EXPECT_EQ(Dlg().StBar->SimpleText(), "P ");
+  EXPECT_EQ(Dlg().StBar->SimpleText(), m->LabelPV->Caption());
   Dlg().DelSelectionClick();
   ASSERT_EQ(Dlg().SGR->RowCount(), 3);
   EXPECT_EQ(Dlg().SGR->Cells(RecFieldName, 2), "C");

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QTableView>
 #include <QWidget>
@@ -106,6 +107,14 @@ TEST(OrvantoGuiTest, MethaneBurnsInGas1AtThreeThousandKelvin) {
       QWidget* frame = gui::WidgetOf(w)->parentWidget();
       ASSERT_NE(frame, nullptr) << slot;
       EXPECT_EQ(frame->size(), gui::ScaleOf(w).Size(w->Width(), w->Height())) << w->Caption();
+    }
+    // A key of the frame's menu pressed in a child window is that command, not a short cut Qt
+    // binds itself (Ctrl+W would close the child window).
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_W, Qt::ControlModifier}, std::pair{Qt::Key_F9, Qt::NoModifier}}) {
+      QKeyEvent override(QEvent::ShortcutOverride, key, modifiers);
+      override.ignore();
+      QApplication::sendEvent(gui::WidgetOf(gas->SGPhase), &override);
+      EXPECT_TRUE(override.isAccepted()) << key;
     }
     if (TPhaseWnd* liq = PhaseSlotTable[3].Window) liq->SetBounds(660, 420, 500, 160);
     if (TPhaseWnd* sol = PhaseSlotTable[6].Window) sol->SetBounds(660, 240, 500, 160);
