@@ -294,6 +294,7 @@ TEST_F(OrvantoChartTest, FromTheFirstStartTheChartFitsEveryCalculation) {
 TEST_F(OrvantoChartTest, OneRecordOfTwoSeriesIsDrawnAsMarkersOnFittedAxes) {
   ASSERT_TRUE(Chart().AutoSize());
   FillMethane("2");
+  m->MnuTempK->Click();  // the run's unit: the T column is "T[ K ]"
   session.modal.QueueModal([](platform::Form& f) {
     auto& d = dynamic_cast<TRcrdDefDlg&>(f);
     d.CBState->UserSelect(0);  // T
