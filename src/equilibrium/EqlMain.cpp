@@ -391,6 +391,7 @@ TEqlMainWnd::TEqlMainWnd(Component* owner) : Form(owner, "EqlMainWnd") {
     if (!AplStgsWnd) return;
     AplStgsWnd->SetCaption("Memo: Equilibrium");
     AplStgsWnd->Show();
+    AplStgsWnd->BringToFront();
   };
   auto compounds = [this](Component*) { CompoundsCommand(); };
   BtnComp->OnClick = compounds;

@@ -559,7 +559,7 @@ class GridView : public ViewBase {
     return it == widened_.end() ? own : std::max(own, it->second);
   }
   // A grid that fits its columns to its values: each column at least as wide as its widest
-  // value below the title row, at most a third of the grid's width (where the grid has one yet).
+  // value or title, at most a third of the grid's width (where the grid has one yet).
   int ValueWidth(const QFontMetrics& fm, const std::string& text) const {
     return text.empty() ? 0 : fm.horizontalAdvance(ToQt(text)) + 2 * Scale().X(2) + 4;
   }
@@ -577,10 +577,13 @@ class GridView : public ViewBase {
     StringGrid* g = Grid();
     if (!g->FitColumnsToValues()) return;
     const QFontMetrics fm(Table()->font());
+    const QFontMetrics headFm(Table()->horizontalHeader()->font());
     for (int col = model_->HeaderCols(); col < g->ColCount(); ++col) {
       if (user_sized_.count(col)) continue;
       int need = 0;
-      for (int r = model_->HeaderRows(); r < g->RowCount(); ++r) need = std::max(need, ValueWidth(fm, g->Cells(col, r)));
+      // The title too: a record column is named after its substance and column ("CaCO3 (s) | out").
+      for (int r = 0; r < g->RowCount(); ++r)
+        need = std::max(need, ValueWidth(r < model_->HeaderRows() ? headFm : fm, g->Cells(col, r)));
       FitWidth(col, need);
     }
   }

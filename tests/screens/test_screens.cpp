@@ -297,14 +297,18 @@ TEST_P(OrvantoScreenTest, AfterFileCloseTheNewPhasesLieBesideTheChart) {
 }
 
 // The Recorder opens in the workspace below the chart, clear of the main window's menu and tool
-// bar; its numbers show whole and a cut column title shows whole as its tip.
+// bar; its numbers and titles show whole, and a title wider than a third of the table, which its
+// column is cut to, shows whole as its tip.
 TEST_P(OrvantoScreenTest, TheRecorderOpensInTheWorkspaceWithItsNumbersWhole) {
   Open({kExample});
   TTablOprtWnd& rec = *windows_->Records;
   platform::StringGrid& g = *rec.SGT;
   g.SetColCount(4);
   g.SetRowCount(3);
-  const char* titles[] = {"C", "T", "H2O (g) | x - with a long title", "OH (g) x"};
+  const char* titles[] = {"C", "T",
+                          "H2O (g) | x - with a title so long that no third of the table holds it whole, "
+                          "not even on the wider of the two screens",
+                          "CaCO3 (s) | out"};
   for (int c = 0; c < 4; ++c) g.SetCells(c, 0, titles[c]);
   const char* values[][4] = {{"1", "3000", "0.0321634226", "0.09191067"}, {"2", "3100", "0.4160972322", "7.7050942E-14"}};
   for (int r = 0; r < 2; ++r)
@@ -323,6 +327,7 @@ TEST_P(OrvantoScreenTest, TheRecorderOpensInTheWorkspaceWithItsNumbersWhole) {
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->model()->headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString().toStdString(), titles[2]);
   EXPECT_FALSE(table->model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).isValid());  // "T" shows whole
+  EXPECT_FALSE(table->model()->headerData(3, Qt::Horizontal, Qt::ToolTipRole).isValid());  // and so does CaCO3
   Shot(main, Case("orvanto_recorder"));
   Shot(SubWindow(&rec), Case("recorder_numbers_whole"));
 
