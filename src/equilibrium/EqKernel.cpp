@@ -23,6 +23,10 @@ constexpr Extended kTiny = 1e-23L;          // amounts below this count as none
 constexpr Extended kHugeSum = 1e4932L;      // element output beyond this: unusual activity
 constexpr Extended kForcedDrop = 1e2048L;   // a forced species with a larger coefficient is dropped
 constexpr int kForcedRounds = 64;
+// Solves after the first that the phases of the products may take to settle; beyond them the
+// calculation fails with kPhasesUnsettledId.
+constexpr int kPhaseRounds = 24;
+constexpr int kPhasesUnsettledId = 1407;
 constexpr long kRaiseStep = 1000;
 
 const std::string kEmpty;
@@ -61,6 +65,7 @@ EqlSolver::EqlSolver(SolverHost* host) : host_(host) {
   }
   active_.assign(n, 0);
   forced_.assign(n, 0);
+  returned_.assign(n, 0);
   wholeRow_.assign(n, 0);
   weight_.assign(n, 0);
   atomTotal_.assign(n, 0);
@@ -1161,8 +1166,10 @@ int EqlSolver::CalcEquilibrium() {
   PostLogMessage(LevelInfo, 1108, "Estimation of System ...");
   if (EstimateSystem() <= 0) return -1;
 
-  bool autoCorrected = false;
-  int candidateSlot = 0;
+  bool autoCorrected = false, searchPosted = false;
+  int candidateSlot = 0, phaseRounds = 0;
+  const std::string estimateText = statusText_;
+  std::fill(returned_.begin(), returned_.begin() + ns + 1, 0);
   const Extended roundTolerance = std::min<Extended>(1e-12L, Criteria.precision / 100) * 10;
   for (;;) {  // main loop, started again after a retry
   restart:
@@ -1283,26 +1290,31 @@ int EqlSolver::CalcEquilibrium() {
     // The hints of step j concern the slot chosen as a candidate; the constant-volume mode
     // chooses none.
     candidateSlot = conditions_.mode == 0 ? normalisingSlot_ : 0;
-    const Extended target = conditions_.mode == 0 ? pressureEstimate_ : conditions_.volume;
+    const auto target = [&]() { return conditions_.mode == 0 ? pressureEstimate_ : conditions_.volume; };
 
     // c. the iteration
     auto solve = [&]() -> int {  // 1 solved, 0 retry, -32 failed
-      if (IterateNormalising(target)) return 1;
+      if (IterateNormalising(target())) return 1;
       if (autoCorrection_ && RetryWithSteps()) return 0;
       return -32;
     };
-    int r = solve();
+    int r = 0;
+  solution:
+    r = solve();
     if (r == 0) goto restart;
     if (r < 0) return -32;
 
     // d.
-    statusText_ += "; 2: " + IntText(counters_.F) + "(" + FactorText(Criteria.approximationFactor) + ")";
-    PostLogMessage(LevelInfo, 1205, "Search for exact solution");
+    if (!searchPosted) {
+      PostLogMessage(LevelInfo, 1205, "Search for exact solution");
+      searchPosted = true;
+    }
 
     // e. forced species held at unit activity
   forced:
     for (int j = 1; j <= ns; ++j) {
-      if (forced_[j] && active_[j] != 1) {
+      // (said once: a later round of the phases starts from a solution that left it out)
+      if (forced_[j] && active_[j] != 1 && phaseRounds == 0) {
         PostLogMessage(LevelImportant, 1296,
                        namesPh_[j] + "- formation may be inpossible in system. The formation is forced.");
       }
@@ -1316,7 +1328,9 @@ int EqlSolver::CalcEquilibrium() {
       forcedFlag_ = false;
       bool again = false;
       for (int j = 1; j <= ns; ++j) {
-        if (!forced_[j]) continue;
+        // (a forced species left out by an earlier solution stays out until the phases of the
+        // products take it back)
+        if (!forced_[j] || active_[j] == -1) continue;
         if (gamma_[j] > kForcedDrop) {
           forced_[j] = 0;
           SetSpeciesState(j, -1);
@@ -1350,22 +1364,6 @@ int EqlSolver::CalcEquilibrium() {
       }
     }
 
-    // f.
-    statusText_ += "; P: " + IntText(counters_.largestP);
-    {
-      std::string inconsistent, low;
-      for (int j = SlotFirst(normalisingSlot_); j <= SlotLast(normalisingSlot_); ++j) {
-        if (!forced_[j]) continue;
-        const Extended a = SpeciesActivity(j);
-        if (a > 1.1L) inconsistent = "Inconsistent System. ";
-        if (a < 0.9L) low += namesPh_[j] + ", ";
-      }
-      if (!inconsistent.empty() || !low.empty()) {
-        PostLogMessage(LevelImportant, 1292,
-                       inconsistent + (low.empty() ? "" : "Inconsistece, Possibily caused by " + low));
-      }
-    }
-
     // g.
     DistributeProducts();
 
@@ -1391,6 +1389,41 @@ int EqlSolver::CalcEquilibrium() {
       PostLogMessage(LevelInfo, 1327, "auto correcture is not necessary");
     }
 
+    // The phases and species of the products are those the solution shows: the competition
+    // only chose where the iteration starts. What belongs is taken back and the calculation
+    // goes on from this solution, until nothing changes.
+    {
+      std::string changed;
+      if (DecidePhaseSet(changed) > 0) {
+        if (++phaseRounds > kPhaseRounds) {
+          const std::string text = "The phases of the products do not settle: " + changed + " still change after " +
+                                   IntText(kPhaseRounds) + " rounds";
+          PostLogMessage(LevelCritical, kPhasesUnsettledId, text);
+          failureText_ = "Calculation is broken because error EK." + IntText(kPhasesUnsettledId) + ": " + text;
+          return -32;
+        }
+        candidateSlot = conditions_.mode == 0 ? normalisingSlot_ : 0;
+        goto solution;
+      }
+    }
+
+    // f.
+    statusText_ = estimateText + "; 2: " + IntText(counters_.F) + "(" + FactorText(Criteria.approximationFactor) +
+                  "); P: " + IntText(counters_.largestP);
+    {
+      std::string inconsistent, low;
+      for (int j = SlotFirst(normalisingSlot_); j <= SlotLast(normalisingSlot_); ++j) {
+        if (!forced_[j]) continue;
+        const Extended a = SpeciesActivity(j);
+        if (a > 1.1L) inconsistent = "Inconsistent System. ";
+        if (a < 0.9L) low += namesPh_[j] + ", ";
+      }
+      if (!inconsistent.empty() || !low.empty()) {
+        PostLogMessage(LevelImportant, 1292,
+                       inconsistent + (low.empty() ? "" : "Inconsistece, Possibily caused by " + low));
+      }
+    }
+
     // i. condensed-phase check
     if (!Criteria.turbulentSystem && componentCount_ > 1) {
       silent_ = true;
@@ -1411,6 +1444,13 @@ int EqlSolver::CalcEquilibrium() {
       PostLogMessage(LevelCritical, 1475, "The substance selection is very restrictive");
     }
 
+    // A species left out shows the activity it has at the potentials of the products.
+    for (int j = 1; j <= ns; ++j) {
+      if (active_[j] != -1) continue;
+      const Extended lnA = LnActivityAt(j);
+      activity_[j] = lnA < -exponentGuard_ ? 0 : std::exp(std::min<Extended>(lnA, exponentGuard_));
+      y_[j] = activity_[j] * invGammaScale_[j];
+    }
     if (!VerifyResult()) return -32;
     KeepSolution();
     return 1;

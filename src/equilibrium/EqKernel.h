@@ -267,6 +267,12 @@ class EqlSolver {
   void RefreshSpeciesFactors(int j);
   bool TakesPart(int k) const;
   bool IterateNormalising(Extended target);
+  // The phases and species of the products as a converged solution shows them (see
+  // EqKernelNewton.cpp); returns the number of changes that need another solve.
+  int DecidePhaseSet(std::string& changed);
+  Extended LnActivityAt(int j) const;  // ln a of species j at the current potentials
+  std::array<Extended, PhaseSlots + 1> SolutionAmounts() const;
+  Extended LnSolutionSum(int p, int extra) const;
   // 0 when every present phase is closed and every absent one stable within tol; else the ID
   // of the first failure (1404 closure, 1406 stability) and its text.
   int PhaseCheckFailure(Extended tol, std::string& text);
@@ -340,6 +346,7 @@ class EqlSolver {
       h_, y_, gamma_, scale_, lnw_, lnGamma_, lnGammaScale_, invGammaScale_, activity_, atoms_;
   std::vector<int> active_;
   std::vector<std::uint8_t> forced_;
+  std::vector<std::uint8_t> returned_;   // taken back into the products in this call
 
   // element matrix: dense (species x components) and the non-zero entries per species
   std::vector<Extended> matrix_;

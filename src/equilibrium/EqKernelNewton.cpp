@@ -1110,6 +1110,124 @@ void EqlSolver::AcceptNewtonSolution() {
 }
 
 // ------------------------------------------------------------------------------------------
+// The phases of the products
+
+Extended EqlSolver::LnActivityAt(int j) const {
+  Extended s = 0;
+  for (int n = nzStart_[j]; n < nzStart_[j + 1]; ++n) s += nzValue_[n] * lambda_[nzComponent_[n]];
+  return lnw_[j] + s;
+}
+
+// The amount of every phase slot's solution (its members that are not forced) in the products,
+// without the input that takes no part.
+std::array<Extended, PhaseSlots + 1> EqlSolver::SolutionAmounts() const {
+  std::array<Extended, PhaseSlots + 1> held{};
+  for (int j = 1; j <= speciesCount_; ++j) {
+    if (active_[j] != 1 || forced_[j]) continue;
+    held[slot_[j]] += std::max<Extended>(product_[j] - input_[j] * (1 - fraction_[j]), 0);
+  }
+  return held;
+}
+
+// ln of the sum that tells whether the solution of slot p forms (gas: fugacities over the
+// pressure; liquid or solid solution: the phase fractions), over its members at the solution's
+// potentials, with species `extra` counted as a member.
+Extended EqlSolver::LnSolutionSum(int p, int extra) const {
+  Extended largest = -kLnHuge;
+  const auto term = [&](int j) { return LnActivityAt(j) - (IsGasSlot(p) ? 0 : lnGammaScale_[j]); };
+  const auto member = [&](int j) { return j == extra || (active_[j] == 1 && !forced_[j]); };
+  for (int j = SlotFirst(p); j <= SlotLast(p); ++j) {
+    if (member(j)) largest = std::max(largest, term(j));
+  }
+  if (!(largest > -kLnHuge)) return -kLnHuge;
+  Extended sum = 0;
+  for (int j = SlotFirst(p); j <= SlotLast(p); ++j) {
+    if (member(j)) sum += std::exp(term(j) - largest);
+  }
+  const Extended target = IsGasSlot(p) ? PhaseTarget(SolverPhase{}) : 1;
+  return largest + std::log(sum) - std::log(target);
+}
+
+// After each converged solution the solution decides which phases and species the products
+// hold; the phase competition only chose where the iteration started. A species left out (the
+// loser of the competition, or a forced species dropped) belongs to the products when
+//  - its slot's solution is present: at any positive activity (a gas takes up its vapour at any
+//    partial pressure);
+//  - it is a pure (forced) phase: at an activity above 1;
+//  - its slot's solution is absent: when that solution's sum with it rises above 1;
+// each with the tolerance of Newton's own test of the phases. Every one that belongs is taken
+// back; one taken back that holds nothing after the next solve leaves again. At constant
+// pressure a gas that holds an amount carries the system's pressure. Returns the number of
+// changes that need another solve; `changed` names the species.
+int EqlSolver::DecidePhaseSet(std::string& changed) {
+  const Extended tol = std::min<Extended>(1e-12L, Criteria.precision / 100);
+  const std::array<Extended, PhaseSlots + 1> held = SolutionAmounts();
+  const int volumeSlot = conditions_.mode == 0 ? 0 : (conditions_.mode == 2 ? 2 : 1);
+  const auto present = [&](int p) { return p == volumeSlot || held[p] > 0; };
+  int changes = 0;
+  const auto name = [&](int j) { changed += (changed.empty() ? "" : ", ") + namesPh_[j]; };
+  // A species taken back earlier that holds nothing in this solution has no place in the
+  // products: it leaves again. The solution without it is the same, so no solve follows; a
+  // negative amount needs one. (It is tested again below, as every species left out is.)
+  for (int j = 1; j <= speciesCount_; ++j) {
+    if (!returned_[j] || active_[j] != 1 || product_[j] > 0) continue;
+    if (product_[j] < 0) {
+      name(j);
+      ++changes;
+    }
+    SetSpeciesState(j, -1);
+    returned_[j] = 0;
+  }
+  for (int j = 1; j <= speciesCount_; ++j) {
+    if (active_[j] != -1) continue;
+    const int p = slot_[j];
+    bool belongs = false;
+    if (forced_[j]) {
+      belongs = LnActivityAt(j) > tol;
+    } else if (present(p)) {
+      belongs = LnActivityAt(j) > -exponentGuard_;
+    } else {
+      belongs = LnSolutionSum(p, j) > tol;
+    }
+    if (!belongs) continue;
+    active_[j] = 1;
+    returned_[j] = 1;
+    name(j);
+    ++changes;
+  }
+  // The gas that holds an amount carries the pressure of the system (a gas of less than
+  // Precision of the products, as the choice of the normalising slot has it, need not).
+  if (conditions_.mode == 0 && !IsGasSlot(normalisingSlot_)) {
+    Extended total = 0;
+    for (int p = 1; p <= PhaseSlots; ++p) total += held[p];
+    for (int j = 1; j <= speciesCount_; ++j) {
+      if (active_[j] == 1 && forced_[j]) total += std::max<Extended>(product_[j] - input_[j] * (1 - fraction_[j]), 0);
+    }
+    int gas = 0;
+    for (int p = 1; p <= 2; ++p) {
+      if (!hasSpecies_[p] || !present(p) || held[p] < Criteria.precision * total) continue;
+      if (gas == 0 || held[p] > held[gas]) gas = p;
+    }
+    if (gas > 0) {
+      normalisingSlot_ = gas;
+      pressureEstimate_ = conditions_.pressure;
+      candidate_.fill(0);
+      candidate_[gas] = 1;
+      pressureHint_[gas].clear();
+      const int other = 3 - gas;
+      if (hasSpecies_[other] && pressureHint_[other].empty()) pressureHint_[other] = "Pressure change is possible";
+      changed += (changed.empty() ? "" : ", ") + std::string("phase slot ") + std::to_string(gas);
+      ++changes;
+    }
+  }
+  if (changes > 0) {
+    newtonValid_ = false;
+    normValid_ = false;
+  }
+  return changes;
+}
+
+// ------------------------------------------------------------------------------------------
 // The check of a result
 
 // Present: holding an equilibrium amount (the product without the input that takes no part).
@@ -1154,19 +1272,31 @@ int EqlSolver::PhaseCheckFailure(Extended tol, std::string& text) {
     }
   }
   // Excluded species (the losers of the phase competition, dropped forced species) hold
-  // nothing: none of them may stand above unit activity (a gas: above the pressure) on its own.
+  // nothing. In a present solution a species belongs at any activity: one that would stand
+  // there at a mole fraction above the Precision fails. A forced species is a pure phase of
+  // its own and stays out below unit activity; one of an absent solution as long as that
+  // solution's sum with it stays at most 1.
+  const std::array<Extended, PhaseSlots + 1> amounts = SolutionAmounts();
+  const int volumeSlot = conditions_.mode == 0 ? 0 : (conditions_.mode == 2 ? 2 : 1);
   for (int j = 1; j <= speciesCount_; ++j) {
     if (active_[j] != -1) continue;
-    Extended s = 0;
-    for (int n = nzStart_[j]; n < nzStart_[j + 1]; ++n) s += nzValue_[n] * lambda_[nzComponent_[n]];
-    const Extended lnA = lnw_[j] + s;
-    Extended lnSum = forced_[j] ? lnA : lnA - lnGammaScale_[j];
-    if (IsGasSlot(slot_[j]) && !forced_[j]) {
-      lnSum = lnA - std::log(conditions_.mode == 0 ? conditions_.pressure : pressureEstimate_);
-    }
-    if (lnSum > std::log1p(tol)) {
-      text = "Phase missing in the products (" + namesPh_[j] + "): sum " + FormatExtended(std::exp(lnSum)) +
-             " above 1";
+    const int p = slot_[j];
+    const Extended lnA = LnActivityAt(j);
+    if (forced_[j]) {
+      if (lnA > std::log1p(tol)) {
+        text = "Phase missing in the products (" + namesPh_[j] + "): sum " + FormatExtended(std::exp(lnA)) + " above 1";
+        return 1406;
+      }
+    } else if (p == volumeSlot || amounts[p] > 0) {
+      const Extended lnX = IsGasSlot(p) ? lnA - std::log(PhaseTarget(SolverPhase{})) : lnA - lnGammaScale_[j];
+      if (lnX > std::log(tol)) {
+        text = "Species missing in the products (" + namesPh_[j] + "): mole fraction " + FormatExtended(std::exp(lnX)) +
+               " in phase slot " + std::to_string(p);
+        return 1406;
+      }
+    } else if (const Extended lnSum = LnSolutionSum(p, j); lnSum > std::log1p(tol)) {
+      text = "Phase missing in the products (phase slot " + std::to_string(p) + " with " + namesPh_[j] + "): sum " +
+             FormatExtended(std::exp(lnSum)) + " above 1";
       return 1406;
     }
   }
