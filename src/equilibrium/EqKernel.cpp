@@ -91,6 +91,7 @@ EqlSolver::EqlSolver(SolverHost* host) : host_(host) {
   keyAmount_.assign(n + PhaseSlots + 1, 0);
   presentList_.reserve(n + PhaseSlots + 1);
   res_.assign(kNewtonUnknowns, 0);
+  chargeRow_.assign(kNewtonUnknowns, 0);
   step_.assign(kNewtonUnknowns, 0);
   work_.assign(MaxSolverComponents + 1 + 5 * kNewtonUnknowns, 0);
   pivCol_.assign(kNewtonUnknowns, 0);
@@ -125,6 +126,8 @@ void EqlSolver::LoadSystem(std::span<const std::uint8_t> selectionFlags, int max
   lambdaHigh_ = 0;
   componentCount_ = 0;
   reference_ = 0;
+  chargeComponent_ = 0;
+  chargeSigns_ = 0;
   speciesCount_ = 0;
   // Every species row holds its loaded state: the rows beyond the highest one ever loaded still
   // hold it from construction, so only those up to it are set again.
@@ -244,7 +247,6 @@ int EqlSolver::AddSpecies(const SpeciesRow& row) {
   electronPresent_ = true;
   electronIndex_ = j;
   electronSign_ = row.formula == "E1" ? -1 : +1;
-  active_[j] = 0;  // its amount follows from the charge balance
   return j;
 }
 
@@ -343,9 +345,14 @@ Extended EqlSolver::ProductAmount(int j) const { return ValidSpecies(j) ? produc
 Extended EqlSolver::MoleFraction(int j) const { return ValidSpecies(j) ? moleFraction_[j] : 0; }
 Extended EqlSolver::SlotProductTotal(int slot) const { return ValidSlot(slot) ? slotTotal_[slot] : 0; }
 
-// Counted from element 1, as the components are: the electron (element 0) is never a component,
-// and counting it would shift every label by one once an electron species selected it.
+// Counted from element 1, as the elements among the components are: the electron (element 0)
+// is the last component when species carry a charge, and counting it would shift every label by
+// one once an electron species selected it.
 std::string EqlSolver::ComponentLabel(int k) const {
+  if (k >= 1 && k == chargeComponent_) {
+    const std::string s = ElementSymbol(componentElement_[k]);
+    return s + "(" + s + ")";
+  }
   int n = 0;
   for (int e = 1; e < MaxElementCount && e <= LastElementIndex(); ++e) {
     if (!selection_[e]) continue;
@@ -361,7 +368,9 @@ std::uint8_t EqlSolver::ElementSelected(int e) const {
   return e >= 0 && e < MaxElementCount ? selection_[e] : 0;
 }
 
-bool EqlSolver::TakesPart(int k) const { return k != reference_ && b_[k] > 0; }
+// The charge balance is Newton's alone: the element-potential steps move only the potentials of
+// elements with input.
+bool EqlSolver::TakesPart(int k) const { return k != reference_ && b_[k] > 0 && k != chargeComponent_; }
 
 void EqlSolver::SwitchFastIterationOff() {
   Criteria.fastIteration = false;
@@ -502,7 +511,8 @@ bool EqlSolver::StepConstPressure(int first, int last, Extended target) {
     ++counters_.passes;
     RefreshPotentialFactors();
     for (int j = first; j <= last; ++j) {
-      if (active_[j] != 1) continue;
+      // (the electron, which holds no element with input, no shift moves: it stands beside)
+      if (active_[j] != 1 || atoms_[j] == 0) continue;
       if (!EvaluateSpecies(j)) return false;
       S += activity_[j];
       atomSum += activity_[j] * atoms_[j];
@@ -550,7 +560,7 @@ bool EqlSolver::StepConstPressure(int first, int last, Extended target) {
       activity_[j] = 0;
       continue;
     }
-    if (accept || (j >= first && j <= last)) continue;
+    if (accept || (j >= first && j <= last && atoms_[j] != 0)) continue;
     if (!EvaluateSpecies(j)) return false;
   }
   for (int c = 1; c <= componentCount_; ++c) {
@@ -720,7 +730,7 @@ int EqlSolver::IterateToBalance(int first, int last, Extended target) {
     direction_[k] = 0;
     ratio_[k] = 1.0L;
   }
-  counters_.F = 0;
+  loopSteps_ = 0;  // (F counts the steps of every final loop of the call)
   // The loop starts with the Newton finish (at once converged when the potentials already solve
   // the system); its result is accepted by the step that follows. When Newton stalls the steps
   // go on from the best point it reached, and Newton tries again after kNewtonRetrySteps.
@@ -734,12 +744,15 @@ int EqlSolver::IterateToBalance(int first, int last, Extended target) {
     ++counters_.steps;
     if (!ok) return 0;
     const int c = CheckElementBalance();
-    if (c != 1) ++counters_.F;
-    if (counters_.F > raiseThreshold_) {
+    if (c != 1) {
+      ++counters_.F;
+      ++loopSteps_;
+    }
+    if (loopSteps_ > raiseThreshold_) {
       f = std::min<Extended>(f + (0.99L - f) / 2, 0.99L);
       raiseThreshold_ += kRaiseStep;
     }
-    if (counters_.F > Criteria.iterationLimit) {
+    if (loopSteps_ > Criteria.iterationLimit) {
       if (silent_) return 0;
       PostLogMessage(LevelCritical, 780,
                      "Maximum iteration steps are exceed.(Fin)" + LimitHint() + "; " + CounterText('I') +
@@ -782,6 +795,7 @@ int EqlSolver::EstimateSystem() {
     ratio_[k] = 1.0L;
   }
   counters_.largestP = 0;
+  loopSteps_ = 0;
   Extended& f = Criteria.approximationFactor;
   const int gasSlot = conditions_.mode == 2 ? 2 : 1;
   newtonDue_ = true;
@@ -795,12 +809,15 @@ int EqlSolver::EstimateSystem() {
     ++counters_.steps;
     if (!ok) return 0;
     const int c = CheckElementBalance();
-    if (c != 1) ++counters_.I;
-    if (counters_.I > raiseThreshold_) {
+    if (c != 1) {
+      ++counters_.I;
+      ++loopSteps_;
+    }
+    if (loopSteps_ > raiseThreshold_) {
       f = std::min<Extended>(f + (0.99L - f) / 2, 0.99L);
       raiseThreshold_ += kRaiseStep;
     }
-    if (counters_.I > Criteria.iterationLimit) {
+    if (loopSteps_ > Criteria.iterationLimit) {
       PostLogMessage(LevelError, 916,
                      "Maximum iteration steps are exceed (ilk)." + LimitHint() + "; " + CounterText('I') +
                          " (" + FormatExtended(f) + ")");
@@ -877,32 +894,21 @@ void EqlSolver::DistributeProducts() {
   for (int j = 1; j <= ns; ++j) {
     Extended sum = 0;
     int count = 0;
+    bool charged = false;
     const Extended held = AmountFactor(j) * y_[j];
     for (int n = nzStart_[j]; n < nzStart_[j + 1]; ++n) {
       const int k = nzComponent_[n];
-      if (!(b_[k] > 0)) continue;
+      if (k == chargeComponent_) charged = true;
+      if (!(b_[k] > 0) || k == chargeComponent_) continue;
       ++count;
       if (active_[j] == 1 && held > 0 && output_[k] > 0) sum += b_[k] * held / output_[k];
     }
     product_[j] = count > 0 ? sum / count : 0;
+    // The electron holds no element but the charge: its amount is the one the solution gives.
+    if (count == 0 && charged && active_[j] == 1 && held > 0) product_[j] = held;
   }
   if (partialReaction_) {
     for (int j = 1; j <= ns; ++j) product_[j] += input_[j] * (1 - fraction_[j]);
-  }
-  if (electronPresent_) {
-    const int e = electronIndex_;
-    Extended amount = input_[e];
-    const int electron = ElementIndex("E");
-    for (int i = 1; i <= ns; ++i) {
-      if (i == e) continue;
-      Extended electrons = 0;
-      for (int n = formulaStart_[i]; n < formulaStart_[i + 1]; ++n) {
-        if (formulaElement_[n] == electron) electrons += formulaCount_[n];
-      }
-      if (electrons != 0) amount -= (input_[i] - product_[i]) * electronSign_ * electrons;
-    }
-    product_[e] = amount;
-    if (amount > 0) active_[e] = 1;
   }
   totalProduct_ = 0;
   for (int p = 1; p <= PhaseSlots; ++p) {
@@ -919,7 +925,7 @@ void EqlSolver::DistributeProducts() {
   }
   if (Criteria.autoCorrection) {
     for (int k = 1; k <= componentCount_; ++k) {
-      if (!(b_[k] > 0)) continue;
+      if (!(b_[k] > 0) || k == chargeComponent_) continue;
       Extended o = 0;
       for (int j = 1; j <= ns; ++j) {
         const Extended a = MatrixEntry(j, k);
@@ -929,15 +935,6 @@ void EqlSolver::DistributeProducts() {
       if (std::fabs(1 - o / b_[k]) > Criteria.precision) {
         PostLogMessage(LevelCritical, 1402, "Possibily not exact mass distrubution (" + ComponentLabel(k) + ")");
       }
-    }
-  }
-  if (electronPresent_) {
-    const int e = electronIndex_;
-    if (product_[e] == 0) {
-      y_[e] = 0;
-      moleFraction_[e] = 0;
-    } else {
-      y_[e] = std::fabs(moleFraction_[e]);
     }
   }
   productsDistributed_ = true;
@@ -1033,6 +1030,32 @@ int EqlSolver::CalcEquilibrium() {
     componentElement_[++componentCount_] = e;
     componentOfElement_[e] = componentCount_;
   }
+  // The charge: the electron "E" is the last component when species carry it. Its balance
+  // keeps the products as charged as the input (neutral, for an input without ions), whatever
+  // the element selection says.
+  chargeComponent_ = 0;
+  chargeSigns_ = 0;
+  {
+    const int electron = ElementIndex("E");
+    for (int j = 1; j <= ns; ++j) {
+      for (int n = formulaStart_[j]; n < formulaStart_[j + 1]; ++n) {
+        if (formulaElement_[n] != electron || formulaCount_[n] == 0) continue;
+        if (active_[j] == 1) chargeSigns_ |= formulaCount_[n] > 0 ? 1 : 2;
+        if (chargeComponent_ == 0 && electron >= 0 && electron < MaxElementCount) {
+          if (componentCount_ >= maxComponents_) {
+            PostLogMessage(LevelError, 1190,
+                           "More than " + std::to_string(maxComponents_) + " elements in system, " +
+                               ElementSymbol(electron) + " can not be considered !");
+            failureText_ = "Break because error EK.1190";
+            return 0;
+          }
+          componentElement_[++componentCount_] = electron;
+          componentOfElement_[electron] = componentCount_;
+          chargeComponent_ = componentCount_;
+        }
+      }
+    }
+  }
   lambdaHigh_ = std::max(lambdaHigh_, componentCount_);
   matrixStride_ = componentCount_ + 1;
   matrix_.assign(static_cast<size_t>(ns + 1) * matrixStride_, 0);
@@ -1047,6 +1070,10 @@ int EqlSolver::CalcEquilibrium() {
     Extended b = 0;
     for (int j = 1; j <= ns; ++j) b += reactingInput_[j] * matrix_[static_cast<size_t>(j) * matrixStride_ + k];
     b_[k] = b;
+    if (k == chargeComponent_) {
+      lambda_[k] = 0;  // ions start as their neutral atoms
+      continue;
+    }
     if (b < Criteria.ignoreThreshold) {
       noValues += ElementSymbol(componentElement_[k]) + ", ";
       lambda_[k] = 0;
@@ -1093,17 +1120,20 @@ int EqlSolver::CalcEquilibrium() {
   // 5. reference component: the largest input above the threshold
   reference_ = 0;
   for (int k = 1; k <= componentCount_; ++k) {
-    if (!(b_[k] > kTiny) || b_[k] < Criteria.ignoreThreshold) continue;
+    if (!(b_[k] > kTiny) || b_[k] < Criteria.ignoreThreshold || k == chargeComponent_) continue;
     if (reference_ == 0 || b_[k] > b_[reference_]) reference_ = k;
   }
 
   // 6. species of elements without input; elements without species
   std::string impossible;
   for (int k = 1; k <= componentCount_; ++k) {
+    // Species that carry a charge can form beside those of the other sign only, when the input
+    // holds none.
+    const bool inactive = k == chargeComponent_ ? std::fabs(b_[k]) < kTiny && chargeSigns_ != 3 : b_[k] < kTiny;
     bool any = false;
     for (int j = 1; j <= ns; ++j) {
       if (matrix_[static_cast<size_t>(j) * matrixStride_ + k] == 0) continue;
-      if (b_[k] < kTiny) active_[j] = 0;
+      if (inactive) active_[j] = 0;
       if (active_[j] == 1) any = true;
     }
     if (!any) {

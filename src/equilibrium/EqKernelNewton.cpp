@@ -160,11 +160,13 @@ void EqlSolver::BuildPhases() {
     if (phases_[q].kind == kGasBesideVolume && !volumePhase) phases_[q].kind = kGasAtPressure;
     if (phases_[q].kind == kGasInVolume) phases_[q].present = true;  // the gas always fills the volume
   }
-  // the components of the Newton unknowns: those with input that some member holds
+  // the components of the Newton unknowns: those with input that some member holds, and the
+  // charge
   newtonComps_ = 0;
+  chargeCol_ = -1;
   for (int k = 0; k <= componentCount_; ++k) newtonCol_[k] = -1;
   for (int k = 1; k <= componentCount_; ++k) {
-    if (!(b_[k] > 0)) continue;
+    if (!(b_[k] > 0) && k != chargeComponent_) continue;
     bool held = false;
     for (int i = 0; i < m && !held; ++i) {
       const int j = members_[i];
@@ -173,6 +175,7 @@ void EqlSolver::BuildPhases() {
       }
     }
     if (!held) continue;
+    if (k == chargeComponent_) chargeCol_ = newtonComps_;
     newtonCol_[k] = newtonComps_;
     newtonComp_[newtonComps_++] = k;
   }
@@ -288,6 +291,11 @@ Extended EqlSolver::NewtonResidual(bool jacobian) {
   for (int c = 0; c < nc; ++c) B[c] = 0;
   if (jacobian) std::fill(jac_.begin(), jac_.begin() + static_cast<size_t>(n) * n, 0.0L);
   Extended* J = jac_.data();
+  // The charge balance holds the electrons of the species that carry them (B of its column)
+  // against those the others lack (here), each side with the input's net charge of its sign.
+  Extended lacking = 0;
+  Extended* lackingRow = chargeRow_.data();
+  if (chargeCol_ >= 0 && jacobian) std::fill(lackingRow, lackingRow + n, 0.0L);
   for (int i = 0; i < np; ++i) {
     const SolverPhase& ph = phases_[presentList_[i]];
     for (int r = ph.first; r < ph.first + ph.count; ++r) {
@@ -297,10 +305,16 @@ Extended EqlSolver::NewtonResidual(bool jacobian) {
       for (int e = nzStart_[j]; e < nzStart_[j + 1]; ++e) {
         const int ck = newtonCol_[nzComponent_[e]];
         if (ck < 0) continue;
-        const Extended ank = nzValue_[e] * nj;
-        B[ck] += ank;
-        if (!jacobian) continue;
+        Extended ank = nzValue_[e] * nj;
         Extended* row = J + static_cast<size_t>(ck) * n;
+        if (ck == chargeCol_ && ank < 0) {
+          ank = -ank;
+          lacking += ank;
+          row = lackingRow;
+        } else {
+          B[ck] += ank;
+        }
+        if (!jacobian) continue;
         row[nc + i] += ank;
         for (int f = nzStart_[j]; f < nzStart_[j + 1]; ++f) {
           const int cm = newtonCol_[nzComponent_[f]];
@@ -312,6 +326,22 @@ Extended EqlSolver::NewtonResidual(bool jacobian) {
   Extended phi = 0;
   for (int c = 0; c < nc; ++c) {
     const Extended b = b_[newtonComp_[c]];
+    if (c == chargeCol_) {
+      // ln(carried / lacking) = 0: the products hold the net charge of the input
+      const Extended carried = B[c] + std::max<Extended>(-b, 0), short_ = lacking + std::max<Extended>(b, 0);
+      if (carried > 0 && short_ > 0) {
+        F[c] = std::log(carried / short_);
+      } else {
+        F[c] = carried > 0 ? kLnHuge : (short_ > 0 ? -kLnHuge : 0);
+      }
+      phi += F[c] * F[c];
+      if (jacobian) {
+        Extended* row = J + static_cast<size_t>(c) * n;
+        const Extended inC = carried > 0 ? 1 / carried : 0, inS = short_ > 0 ? 1 / short_ : 0;
+        for (int u = 0; u < n; ++u) row[u] = row[u] * inC - lackingRow[u] * inS;
+      }
+      continue;
+    }
     F[c] = B[c] > 0 ? std::log(B[c] / b) : -kLnHuge;
     phi += F[c] * F[c];
     if (jacobian && B[c] > 0) {
@@ -382,14 +412,14 @@ Extended EqlSolver::NewtonResidual(bool jacobian) {
 bool EqlSolver::CountNewtonStep(bool estimate, NewtonOutcome& stop) {
   ++counters_.newton;
   ++counters_.steps;
-  long& count = estimate ? counters_.I : counters_.F;
-  ++count;
+  ++(estimate ? counters_.I : counters_.F);
+  ++loopSteps_;
   Extended& f = Criteria.approximationFactor;
-  if (count > raiseThreshold_) {
+  if (loopSteps_ > raiseThreshold_) {
     f = std::min<Extended>(f + (0.99L - f) / 2, 0.99L);
     raiseThreshold_ += 1000;
   }
-  if (count > Criteria.iterationLimit) {
+  if (loopSteps_ > Criteria.iterationLimit) {
     stop = NewtonOutcome::Stopped;
     if (estimate) {
       PostLogMessage(LevelError, 916,
@@ -435,6 +465,7 @@ EqlSolver::NewtonOutcome EqlSolver::NewtonIterate(bool estimate, bool& stalled) 
     EvaluatePhases(lambda_.data());
     for (int c = 0; c < nc; ++c) {
       const int k = newtonComp_[c];
+      if (c == chargeCol_ && !(std::fabs(b_[k]) > 0)) continue;
       int best = -1;
       bool held = false;
       for (int q = 0; q < phaseCount_ && !held; ++q) {
@@ -625,7 +656,7 @@ bool EqlSolver::InteriorPointPhases(bool estimate, NewtonOutcome& stop) {
   const int m = newtonComps_;
   if (m == 0) return true;
   Extended bsum = 0;
-  for (int c = 0; c < m; ++c) bsum += b_[newtonComp_[c]];
+  for (int c = 0; c < m; ++c) bsum += std::fabs(b_[newtonComp_[c]]);
   const Extended RT = SolverGasConstant * conditions_.temperature;
   int volume = -1, constraints = 0;
   for (int q = 0; q < phaseCount_; ++q) {
@@ -1311,9 +1342,22 @@ bool EqlSolver::VerifyResult() {
     return false;
   };
   const auto reacted = [&](int j) { return product_[j] - input_[j] * (1 - fraction_[j]); };
-  // 1. element balance
+  // 1. element balance, the charge among the elements: the products hold the input's net charge
+  if (const int k = chargeComponent_; k >= 1) {
+    Extended carried = 0, lacking = 0;
+    for (int j = 1; j <= speciesCount_; ++j) {
+      const Extended a = MatrixEntry(j, k), n = reacted(j);
+      if (a > 0) carried += a * n;
+      if (a < 0) lacking -= a * n;
+    }
+    const Extended net = carried - lacking;
+    if (!(std::fabs(net - b_[k]) <= tol * std::max(carried + lacking, std::fabs(b_[k])))) {
+      return fail(1403, "Charge not balanced in the products (" + ComponentLabel(k) + "): " + FormatExtended(net) +
+                            " mol of " + FormatExtended(b_[k]) + " mol");
+    }
+  }
   for (int k = 1; k <= componentCount_; ++k) {
-    if (!(b_[k] >= Criteria.ignoreThreshold) || !(b_[k] > 1e-23L)) continue;
+    if (k == chargeComponent_ || !(b_[k] >= Criteria.ignoreThreshold) || !(b_[k] > 1e-23L)) continue;
     Extended o = 0;
     for (int j = 1; j <= speciesCount_; ++j) {
       const Extended a = MatrixEntry(j, k);
@@ -1331,7 +1375,7 @@ bool EqlSolver::VerifyResult() {
   // the one those potentials give, exp(sum_k a_jk lambda_k - G0/RT), as the phase check just
   // evaluated it (mu / RT - sum a lambda = ln of their ratio)
   for (int j = 1; j <= speciesCount_; ++j) {
-    if (active_[j] != 1 || !(reacted(j) > 0) || (electronPresent_ && j == electronIndex_)) continue;
+    if (active_[j] != 1 || !(reacted(j) > 0)) continue;
     const Extended a = SpeciesActivity(j);
     const Extended ratio = phaseOf_[j] >= 0 && activity_[j] > 0 ? a / activity_[j] : 0;
     if (!(std::fabs(ratio - 1) <= tol)) {
