@@ -6,6 +6,8 @@
 //   ln a_j = ln w_j + sum_k a_jk lambda_k,   ln y_j = ln a_j - ln(gamma_j x scale factor_j).
 // Equations, all in logarithms so that traces and main species weigh alike:
 //   element balance          ln(sum_j a_jk n_j / b_k) = 0
+//   charge (the electron E)  ln(sum_{a_jE > 0} a_jE n_j / sum_{a_jE < 0} -a_jE n_j) = 0, each sum
+//                            with the input's net charge of its sign (0 for an input without)
 //   gas at the pressure      ln(sum_j a_j / P) = 0                (fugacities sum to P)
 //   gas in the volume        ln(sum_j n_j Z_j R T / (1e5 V)) - ln(sum_j a_j) = 0
 //   gas beside that volume   ln(sum_j a_j) - ln(sum a of the gas in the volume) = 0
@@ -306,15 +308,15 @@ Extended EqlSolver::NewtonResidual(bool jacobian) {
         const int ck = newtonCol_[nzComponent_[e]];
         if (ck < 0) continue;
         Extended ank = nzValue_[e] * nj;
-        Extended* row = J + static_cast<size_t>(ck) * n;
-        if (ck == chargeCol_ && ank < 0) {
+        const bool lacks = ck == chargeCol_ && ank < 0;
+        if (lacks) {
           ank = -ank;
           lacking += ank;
-          row = lackingRow;
         } else {
           B[ck] += ank;
         }
         if (!jacobian) continue;
+        Extended* row = lacks ? lackingRow : J + static_cast<size_t>(ck) * n;
         row[nc + i] += ank;
         for (int f = nzStart_[j]; f < nzStart_[j + 1]; ++f) {
           const int cm = newtonCol_[nzComponent_[f]];
@@ -328,16 +330,16 @@ Extended EqlSolver::NewtonResidual(bool jacobian) {
     const Extended b = b_[newtonComp_[c]];
     if (c == chargeCol_) {
       // ln(carried / lacking) = 0: the products hold the net charge of the input
-      const Extended carried = B[c] + std::max<Extended>(-b, 0), short_ = lacking + std::max<Extended>(b, 0);
-      if (carried > 0 && short_ > 0) {
-        F[c] = std::log(carried / short_);
+      const Extended carried = B[c] + std::max<Extended>(-b, 0), wanting = lacking + std::max<Extended>(b, 0);
+      if (carried > 0 && wanting > 0) {
+        F[c] = std::log(carried / wanting);
       } else {
-        F[c] = carried > 0 ? kLnHuge : (short_ > 0 ? -kLnHuge : 0);
+        F[c] = carried > 0 ? kLnHuge : (wanting > 0 ? -kLnHuge : 0);
       }
       phi += F[c] * F[c];
       if (jacobian) {
         Extended* row = J + static_cast<size_t>(c) * n;
-        const Extended inC = carried > 0 ? 1 / carried : 0, inS = short_ > 0 ? 1 / short_ : 0;
+        const Extended inC = carried > 0 ? 1 / carried : 0, inS = wanting > 0 ? 1 / wanting : 0;
         for (int u = 0; u < n; ++u) row[u] = row[u] * inC - lackingRow[u] * inS;
       }
       continue;
