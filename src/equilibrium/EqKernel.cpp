@@ -23,6 +23,10 @@ constexpr Extended kTiny = 1e-23L;          // amounts below this count as none
 constexpr Extended kHugeSum = 1e4932L;      // element output beyond this: unusual activity
 constexpr Extended kForcedDrop = 1e2048L;   // a forced species with a larger coefficient is dropped
 constexpr int kForcedRounds = 64;
+// Solves after the first that the phases of the products may take to settle; beyond them the
+// calculation fails with kPhasesUnsettledId.
+constexpr int kPhaseRounds = 24;
+constexpr int kPhasesUnsettledId = 1407;
 constexpr long kRaiseStep = 1000;
 
 const std::string kEmpty;
@@ -61,6 +65,7 @@ EqlSolver::EqlSolver(SolverHost* host) : host_(host) {
   }
   active_.assign(n, 0);
   forced_.assign(n, 0);
+  returned_.assign(n, 0);
   wholeRow_.assign(n, 0);
   weight_.assign(n, 0);
   atomTotal_.assign(n, 0);
@@ -86,6 +91,7 @@ EqlSolver::EqlSolver(SolverHost* host) : host_(host) {
   keyAmount_.assign(n + PhaseSlots + 1, 0);
   presentList_.reserve(n + PhaseSlots + 1);
   res_.assign(kNewtonUnknowns, 0);
+  chargeRow_.assign(kNewtonUnknowns, 0);
   step_.assign(kNewtonUnknowns, 0);
   work_.assign(MaxSolverComponents + 1 + 5 * kNewtonUnknowns, 0);
   pivCol_.assign(kNewtonUnknowns, 0);
@@ -120,6 +126,8 @@ void EqlSolver::LoadSystem(std::span<const std::uint8_t> selectionFlags, int max
   lambdaHigh_ = 0;
   componentCount_ = 0;
   reference_ = 0;
+  chargeComponent_ = 0;
+  chargeSigns_ = 0;
   speciesCount_ = 0;
   // Every species row holds its loaded state: the rows beyond the highest one ever loaded still
   // hold it from construction, so only those up to it are set again.
@@ -239,7 +247,6 @@ int EqlSolver::AddSpecies(const SpeciesRow& row) {
   electronPresent_ = true;
   electronIndex_ = j;
   electronSign_ = row.formula == "E1" ? -1 : +1;
-  active_[j] = 0;  // its amount follows from the charge balance
   return j;
 }
 
@@ -338,9 +345,14 @@ Extended EqlSolver::ProductAmount(int j) const { return ValidSpecies(j) ? produc
 Extended EqlSolver::MoleFraction(int j) const { return ValidSpecies(j) ? moleFraction_[j] : 0; }
 Extended EqlSolver::SlotProductTotal(int slot) const { return ValidSlot(slot) ? slotTotal_[slot] : 0; }
 
-// Counted from element 1, as the components are: the electron (element 0) is never a component,
-// and counting it would shift every label by one once an electron species selected it.
+// Counted from element 1, as the elements among the components are: the electron (element 0)
+// is the last component when species carry a charge, and counting it would shift every label by
+// one once an electron species selected it.
 std::string EqlSolver::ComponentLabel(int k) const {
+  if (k >= 1 && k == chargeComponent_) {
+    const std::string s = ElementSymbol(componentElement_[k]);
+    return s + "(" + s + ")";
+  }
   int n = 0;
   for (int e = 1; e < MaxElementCount && e <= LastElementIndex(); ++e) {
     if (!selection_[e]) continue;
@@ -356,7 +368,9 @@ std::uint8_t EqlSolver::ElementSelected(int e) const {
   return e >= 0 && e < MaxElementCount ? selection_[e] : 0;
 }
 
-bool EqlSolver::TakesPart(int k) const { return k != reference_ && b_[k] > 0; }
+// The charge balance is Newton's alone: the element-potential steps move only the potentials of
+// elements with input.
+bool EqlSolver::TakesPart(int k) const { return k != reference_ && b_[k] > 0 && k != chargeComponent_; }
 
 void EqlSolver::SwitchFastIterationOff() {
   Criteria.fastIteration = false;
@@ -497,7 +511,8 @@ bool EqlSolver::StepConstPressure(int first, int last, Extended target) {
     ++counters_.passes;
     RefreshPotentialFactors();
     for (int j = first; j <= last; ++j) {
-      if (active_[j] != 1) continue;
+      // (the electron, which holds no element with input, no shift moves: it stands beside)
+      if (active_[j] != 1 || atoms_[j] == 0) continue;
       if (!EvaluateSpecies(j)) return false;
       S += activity_[j];
       atomSum += activity_[j] * atoms_[j];
@@ -545,7 +560,7 @@ bool EqlSolver::StepConstPressure(int first, int last, Extended target) {
       activity_[j] = 0;
       continue;
     }
-    if (accept || (j >= first && j <= last)) continue;
+    if (accept || (j >= first && j <= last && atoms_[j] != 0)) continue;
     if (!EvaluateSpecies(j)) return false;
   }
   for (int c = 1; c <= componentCount_; ++c) {
@@ -715,7 +730,7 @@ int EqlSolver::IterateToBalance(int first, int last, Extended target) {
     direction_[k] = 0;
     ratio_[k] = 1.0L;
   }
-  counters_.F = 0;
+  loopSteps_ = 0;  // (F counts the steps of every final loop of the call)
   // The loop starts with the Newton finish (at once converged when the potentials already solve
   // the system); its result is accepted by the step that follows. When Newton stalls the steps
   // go on from the best point it reached, and Newton tries again after kNewtonRetrySteps.
@@ -729,12 +744,15 @@ int EqlSolver::IterateToBalance(int first, int last, Extended target) {
     ++counters_.steps;
     if (!ok) return 0;
     const int c = CheckElementBalance();
-    if (c != 1) ++counters_.F;
-    if (counters_.F > raiseThreshold_) {
+    if (c != 1) {
+      ++counters_.F;
+      ++loopSteps_;
+    }
+    if (loopSteps_ > raiseThreshold_) {
       f = std::min<Extended>(f + (0.99L - f) / 2, 0.99L);
       raiseThreshold_ += kRaiseStep;
     }
-    if (counters_.F > Criteria.iterationLimit) {
+    if (loopSteps_ > Criteria.iterationLimit) {
       if (silent_) return 0;
       PostLogMessage(LevelCritical, 780,
                      "Maximum iteration steps are exceed.(Fin)" + LimitHint() + "; " + CounterText('I') +
@@ -777,6 +795,7 @@ int EqlSolver::EstimateSystem() {
     ratio_[k] = 1.0L;
   }
   counters_.largestP = 0;
+  loopSteps_ = 0;
   Extended& f = Criteria.approximationFactor;
   const int gasSlot = conditions_.mode == 2 ? 2 : 1;
   newtonDue_ = true;
@@ -790,12 +809,15 @@ int EqlSolver::EstimateSystem() {
     ++counters_.steps;
     if (!ok) return 0;
     const int c = CheckElementBalance();
-    if (c != 1) ++counters_.I;
-    if (counters_.I > raiseThreshold_) {
+    if (c != 1) {
+      ++counters_.I;
+      ++loopSteps_;
+    }
+    if (loopSteps_ > raiseThreshold_) {
       f = std::min<Extended>(f + (0.99L - f) / 2, 0.99L);
       raiseThreshold_ += kRaiseStep;
     }
-    if (counters_.I > Criteria.iterationLimit) {
+    if (loopSteps_ > Criteria.iterationLimit) {
       PostLogMessage(LevelError, 916,
                      "Maximum iteration steps are exceed (ilk)." + LimitHint() + "; " + CounterText('I') +
                          " (" + FormatExtended(f) + ")");
@@ -872,32 +894,21 @@ void EqlSolver::DistributeProducts() {
   for (int j = 1; j <= ns; ++j) {
     Extended sum = 0;
     int count = 0;
+    bool charged = false;
     const Extended held = AmountFactor(j) * y_[j];
     for (int n = nzStart_[j]; n < nzStart_[j + 1]; ++n) {
       const int k = nzComponent_[n];
-      if (!(b_[k] > 0)) continue;
+      if (k == chargeComponent_) charged = true;
+      if (!(b_[k] > 0) || k == chargeComponent_) continue;
       ++count;
       if (active_[j] == 1 && held > 0 && output_[k] > 0) sum += b_[k] * held / output_[k];
     }
     product_[j] = count > 0 ? sum / count : 0;
+    // The electron holds no element but the charge: its amount is the one the solution gives.
+    if (count == 0 && charged && active_[j] == 1 && held > 0) product_[j] = held;
   }
   if (partialReaction_) {
     for (int j = 1; j <= ns; ++j) product_[j] += input_[j] * (1 - fraction_[j]);
-  }
-  if (electronPresent_) {
-    const int e = electronIndex_;
-    Extended amount = input_[e];
-    const int electron = ElementIndex("E");
-    for (int i = 1; i <= ns; ++i) {
-      if (i == e) continue;
-      Extended electrons = 0;
-      for (int n = formulaStart_[i]; n < formulaStart_[i + 1]; ++n) {
-        if (formulaElement_[n] == electron) electrons += formulaCount_[n];
-      }
-      if (electrons != 0) amount -= (input_[i] - product_[i]) * electronSign_ * electrons;
-    }
-    product_[e] = amount;
-    if (amount > 0) active_[e] = 1;
   }
   totalProduct_ = 0;
   for (int p = 1; p <= PhaseSlots; ++p) {
@@ -914,7 +925,7 @@ void EqlSolver::DistributeProducts() {
   }
   if (Criteria.autoCorrection) {
     for (int k = 1; k <= componentCount_; ++k) {
-      if (!(b_[k] > 0)) continue;
+      if (!(b_[k] > 0) || k == chargeComponent_) continue;
       Extended o = 0;
       for (int j = 1; j <= ns; ++j) {
         const Extended a = MatrixEntry(j, k);
@@ -924,15 +935,6 @@ void EqlSolver::DistributeProducts() {
       if (std::fabs(1 - o / b_[k]) > Criteria.precision) {
         PostLogMessage(LevelCritical, 1402, "Possibily not exact mass distrubution (" + ComponentLabel(k) + ")");
       }
-    }
-  }
-  if (electronPresent_) {
-    const int e = electronIndex_;
-    if (product_[e] == 0) {
-      y_[e] = 0;
-      moleFraction_[e] = 0;
-    } else {
-      y_[e] = std::fabs(moleFraction_[e]);
     }
   }
   productsDistributed_ = true;
@@ -1028,6 +1030,32 @@ int EqlSolver::CalcEquilibrium() {
     componentElement_[++componentCount_] = e;
     componentOfElement_[e] = componentCount_;
   }
+  // The charge: the electron "E" is the last component when species carry it. Its balance
+  // keeps the products as charged as the input (neutral, for an input without ions), whatever
+  // the element selection says.
+  chargeComponent_ = 0;
+  chargeSigns_ = 0;
+  {
+    const int electron = ElementIndex("E");
+    for (int j = 1; j <= ns; ++j) {
+      for (int n = formulaStart_[j]; n < formulaStart_[j + 1]; ++n) {
+        if (formulaElement_[n] != electron || formulaCount_[n] == 0) continue;
+        if (active_[j] == 1) chargeSigns_ |= formulaCount_[n] > 0 ? 1 : 2;
+        if (chargeComponent_ == 0 && electron >= 0 && electron < MaxElementCount) {
+          if (componentCount_ >= maxComponents_) {
+            PostLogMessage(LevelError, 1190,
+                           "More than " + std::to_string(maxComponents_) + " elements in system, " +
+                               ElementSymbol(electron) + " can not be considered !");
+            failureText_ = "Break because error EK.1190";
+            return 0;
+          }
+          componentElement_[++componentCount_] = electron;
+          componentOfElement_[electron] = componentCount_;
+          chargeComponent_ = componentCount_;
+        }
+      }
+    }
+  }
   lambdaHigh_ = std::max(lambdaHigh_, componentCount_);
   matrixStride_ = componentCount_ + 1;
   matrix_.assign(static_cast<size_t>(ns + 1) * matrixStride_, 0);
@@ -1042,6 +1070,10 @@ int EqlSolver::CalcEquilibrium() {
     Extended b = 0;
     for (int j = 1; j <= ns; ++j) b += reactingInput_[j] * matrix_[static_cast<size_t>(j) * matrixStride_ + k];
     b_[k] = b;
+    if (k == chargeComponent_) {
+      lambda_[k] = 0;  // ions start as their neutral atoms
+      continue;
+    }
     if (b < Criteria.ignoreThreshold) {
       noValues += ElementSymbol(componentElement_[k]) + ", ";
       lambda_[k] = 0;
@@ -1088,17 +1120,20 @@ int EqlSolver::CalcEquilibrium() {
   // 5. reference component: the largest input above the threshold
   reference_ = 0;
   for (int k = 1; k <= componentCount_; ++k) {
-    if (!(b_[k] > kTiny) || b_[k] < Criteria.ignoreThreshold) continue;
+    if (!(b_[k] > kTiny) || b_[k] < Criteria.ignoreThreshold || k == chargeComponent_) continue;
     if (reference_ == 0 || b_[k] > b_[reference_]) reference_ = k;
   }
 
   // 6. species of elements without input; elements without species
   std::string impossible;
   for (int k = 1; k <= componentCount_; ++k) {
+    // Species that carry a charge can form beside those of the other sign only, when the input
+    // holds none.
+    const bool inactive = k == chargeComponent_ ? std::fabs(b_[k]) < kTiny && chargeSigns_ != 3 : b_[k] < kTiny;
     bool any = false;
     for (int j = 1; j <= ns; ++j) {
       if (matrix_[static_cast<size_t>(j) * matrixStride_ + k] == 0) continue;
-      if (b_[k] < kTiny) active_[j] = 0;
+      if (inactive) active_[j] = 0;
       if (active_[j] == 1) any = true;
     }
     if (!any) {
@@ -1161,8 +1196,10 @@ int EqlSolver::CalcEquilibrium() {
   PostLogMessage(LevelInfo, 1108, "Estimation of System ...");
   if (EstimateSystem() <= 0) return -1;
 
-  bool autoCorrected = false;
-  int candidateSlot = 0;
+  bool autoCorrected = false, searchPosted = false;
+  int candidateSlot = 0, phaseRounds = 0;
+  const std::string estimateText = statusText_;
+  std::fill(returned_.begin(), returned_.begin() + ns + 1, 0);
   const Extended roundTolerance = std::min<Extended>(1e-12L, Criteria.precision / 100) * 10;
   for (;;) {  // main loop, started again after a retry
   restart:
@@ -1283,26 +1320,31 @@ int EqlSolver::CalcEquilibrium() {
     // The hints of step j concern the slot chosen as a candidate; the constant-volume mode
     // chooses none.
     candidateSlot = conditions_.mode == 0 ? normalisingSlot_ : 0;
-    const Extended target = conditions_.mode == 0 ? pressureEstimate_ : conditions_.volume;
+    const auto target = [&]() { return conditions_.mode == 0 ? pressureEstimate_ : conditions_.volume; };
 
     // c. the iteration
     auto solve = [&]() -> int {  // 1 solved, 0 retry, -32 failed
-      if (IterateNormalising(target)) return 1;
+      if (IterateNormalising(target())) return 1;
       if (autoCorrection_ && RetryWithSteps()) return 0;
       return -32;
     };
-    int r = solve();
+    int r = 0;
+  solution:
+    r = solve();
     if (r == 0) goto restart;
     if (r < 0) return -32;
 
     // d.
-    statusText_ += "; 2: " + IntText(counters_.F) + "(" + FactorText(Criteria.approximationFactor) + ")";
-    PostLogMessage(LevelInfo, 1205, "Search for exact solution");
+    if (!searchPosted) {
+      PostLogMessage(LevelInfo, 1205, "Search for exact solution");
+      searchPosted = true;
+    }
 
     // e. forced species held at unit activity
   forced:
     for (int j = 1; j <= ns; ++j) {
-      if (forced_[j] && active_[j] != 1) {
+      // (said once: a later round of the phases starts from a solution that left it out)
+      if (forced_[j] && active_[j] != 1 && phaseRounds == 0) {
         PostLogMessage(LevelImportant, 1296,
                        namesPh_[j] + "- formation may be inpossible in system. The formation is forced.");
       }
@@ -1316,7 +1358,9 @@ int EqlSolver::CalcEquilibrium() {
       forcedFlag_ = false;
       bool again = false;
       for (int j = 1; j <= ns; ++j) {
-        if (!forced_[j]) continue;
+        // (a forced species left out by an earlier solution stays out until the phases of the
+        // products take it back)
+        if (!forced_[j] || active_[j] == -1) continue;
         if (gamma_[j] > kForcedDrop) {
           forced_[j] = 0;
           SetSpeciesState(j, -1);
@@ -1350,22 +1394,6 @@ int EqlSolver::CalcEquilibrium() {
       }
     }
 
-    // f.
-    statusText_ += "; P: " + IntText(counters_.largestP);
-    {
-      std::string inconsistent, low;
-      for (int j = SlotFirst(normalisingSlot_); j <= SlotLast(normalisingSlot_); ++j) {
-        if (!forced_[j]) continue;
-        const Extended a = SpeciesActivity(j);
-        if (a > 1.1L) inconsistent = "Inconsistent System. ";
-        if (a < 0.9L) low += namesPh_[j] + ", ";
-      }
-      if (!inconsistent.empty() || !low.empty()) {
-        PostLogMessage(LevelImportant, 1292,
-                       inconsistent + (low.empty() ? "" : "Inconsistece, Possibily caused by " + low));
-      }
-    }
-
     // g.
     DistributeProducts();
 
@@ -1391,6 +1419,41 @@ int EqlSolver::CalcEquilibrium() {
       PostLogMessage(LevelInfo, 1327, "auto correcture is not necessary");
     }
 
+    // The phases and species of the products are those the solution shows: the competition
+    // only chose where the iteration starts. What belongs is taken back and the calculation
+    // goes on from this solution, until nothing changes.
+    {
+      std::string changed;
+      if (DecidePhaseSet(changed) > 0) {
+        if (++phaseRounds > kPhaseRounds) {
+          const std::string text = "The phases of the products do not settle: " + changed + " still change after " +
+                                   IntText(kPhaseRounds) + " rounds";
+          PostLogMessage(LevelCritical, kPhasesUnsettledId, text);
+          failureText_ = "Calculation is broken because error EK." + IntText(kPhasesUnsettledId) + ": " + text;
+          return -32;
+        }
+        candidateSlot = conditions_.mode == 0 ? normalisingSlot_ : 0;
+        goto solution;
+      }
+    }
+
+    // f.
+    statusText_ = estimateText + "; 2: " + IntText(counters_.F) + "(" + FactorText(Criteria.approximationFactor) +
+                  "); P: " + IntText(counters_.largestP);
+    {
+      std::string inconsistent, low;
+      for (int j = SlotFirst(normalisingSlot_); j <= SlotLast(normalisingSlot_); ++j) {
+        if (!forced_[j]) continue;
+        const Extended a = SpeciesActivity(j);
+        if (a > 1.1L) inconsistent = "Inconsistent System. ";
+        if (a < 0.9L) low += namesPh_[j] + ", ";
+      }
+      if (!inconsistent.empty() || !low.empty()) {
+        PostLogMessage(LevelImportant, 1292,
+                       inconsistent + (low.empty() ? "" : "Inconsistece, Possibily caused by " + low));
+      }
+    }
+
     // i. condensed-phase check
     if (!Criteria.turbulentSystem && componentCount_ > 1) {
       silent_ = true;
@@ -1411,6 +1474,13 @@ int EqlSolver::CalcEquilibrium() {
       PostLogMessage(LevelCritical, 1475, "The substance selection is very restrictive");
     }
 
+    // A species left out shows the activity it has at the potentials of the products.
+    for (int j = 1; j <= ns; ++j) {
+      if (active_[j] != -1) continue;
+      const Extended lnA = LnActivityAt(j);
+      activity_[j] = lnA < -exponentGuard_ ? 0 : std::exp(std::min<Extended>(lnA, exponentGuard_));
+      y_[j] = activity_[j] * invGammaScale_[j];
+    }
     if (!VerifyResult()) return -32;
     KeepSolution();
     return 1;

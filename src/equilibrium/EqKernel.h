@@ -113,7 +113,7 @@ class SolverHost {
 struct SolverCounters {
   long P = 0;        // steps of the constant-pressure normalisation (reset per step)
   long I = 0;        // steps of the estimate
-  long F = 0;        // steps of the final loop
+  long F = 0;        // steps of the final loops (every solve of the call)
   long V = 0;        // steps of the volume loop (reset per step)
   long largestP = 0; // largest P seen
   long steps = 0;    // every loop step of the call (estimate, final loops, retries)
@@ -184,6 +184,9 @@ class EqlSolver {
   int ComponentCount() const { return componentCount_; }
   int ComponentElement(int k) const;
   int ReferenceComponent() const { return reference_; }
+  // The component of the charge (the electron "E", last of the components) when species carry
+  // one; 0 otherwise.
+  int ChargeComponent() const { return chargeComponent_; }
   Extended InputElementTotal(int k) const;
   Extended MatrixEntry(int j, int k) const;
   const std::string& SpeciesName(int j) const;          // "Substances:" list
@@ -267,6 +270,12 @@ class EqlSolver {
   void RefreshSpeciesFactors(int j);
   bool TakesPart(int k) const;
   bool IterateNormalising(Extended target);
+  // The phases and species of the products as a converged solution shows them (see
+  // EqKernelNewton.cpp); returns the number of changes that need another solve.
+  int DecidePhaseSet(std::string& changed);
+  Extended LnActivityAt(int j) const;  // ln a of species j at the current potentials
+  std::array<Extended, PhaseSlots + 1> SolutionAmounts() const;
+  Extended LnSolutionSum(int p, int extra) const;
   // 0 when every present phase is closed and every absent one stable within tol; else the ID
   // of the first failure (1404 closure, 1406 stability) and its text.
   int PhaseCheckFailure(Extended tol, std::string& text);
@@ -322,6 +331,8 @@ class EqlSolver {
   int maxComponents_ = MaxSolverComponents;
   int componentCount_ = 0;
   int reference_ = 0;
+  int chargeComponent_ = 0;
+  int chargeSigns_ = 0;  // 1: an active species carries electrons, 2: one lacks them, 3: both
   std::array<int, MaxSolverComponents + 1> componentElement_{};
   std::array<Extended, MaxSolverComponents + 1> b_{};
   std::array<Extended, MaxSolverComponents + 1> lambda_{};
@@ -340,6 +351,7 @@ class EqlSolver {
       h_, y_, gamma_, scale_, lnw_, lnGamma_, lnGammaScale_, invGammaScale_, activity_, atoms_;
   std::vector<int> active_;
   std::vector<std::uint8_t> forced_;
+  std::vector<std::uint8_t> returned_;   // taken back into the products in this call
 
   // element matrix: dense (species x components) and the non-zero entries per species
   std::vector<Extended> matrix_;
@@ -401,6 +413,8 @@ class EqlSolver {
   std::array<int, MaxSolverComponents + 1> newtonCol_{};    // component -> Newton column, -1
   std::vector<int> presentList_;         // present phases in unknown order
   std::vector<Extended> jac_, res_, step_, work_;
+  std::vector<Extended> chargeRow_;      // the charge balance's terms of the species short of electrons
+  int chargeCol_ = -1;                   // its Newton column
   std::vector<int> pivRow_, pivCol_;
   std::vector<Extended> ipGrad_, ipHess_, ipV_, ipS_, ipEta_, ipDs_, ipDeta_, ipG_;
   std::array<Extended, MaxSolverComponents + 1> bestLambda_{};
@@ -442,6 +456,7 @@ class EqlSolver {
   Extended exponentGuard_ = 0;
   Extended initialDivisor_ = 2;
   long raiseThreshold_ = 1000;
+  long loopSteps_ = 0;  // steps of the running loop, which its limit and factor raises count
   SolverCounters counters_;
   bool silent_ = false;
   bool forcedFlag_ = false;

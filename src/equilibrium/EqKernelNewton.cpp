@@ -6,6 +6,8 @@
 //   ln a_j = ln w_j + sum_k a_jk lambda_k,   ln y_j = ln a_j - ln(gamma_j x scale factor_j).
 // Equations, all in logarithms so that traces and main species weigh alike:
 //   element balance          ln(sum_j a_jk n_j / b_k) = 0
+//   charge (the electron E)  ln(sum_{a_jE > 0} a_jE n_j / sum_{a_jE < 0} -a_jE n_j) = 0, each sum
+//                            with the input's net charge of its sign (0 for an input without)
 //   gas at the pressure      ln(sum_j a_j / P) = 0                (fugacities sum to P)
 //   gas in the volume        ln(sum_j n_j Z_j R T / (1e5 V)) - ln(sum_j a_j) = 0
 //   gas beside that volume   ln(sum_j a_j) - ln(sum a of the gas in the volume) = 0
@@ -160,11 +162,13 @@ void EqlSolver::BuildPhases() {
     if (phases_[q].kind == kGasBesideVolume && !volumePhase) phases_[q].kind = kGasAtPressure;
     if (phases_[q].kind == kGasInVolume) phases_[q].present = true;  // the gas always fills the volume
   }
-  // the components of the Newton unknowns: those with input that some member holds
+  // the components of the Newton unknowns: those with input that some member holds, and the
+  // charge
   newtonComps_ = 0;
+  chargeCol_ = -1;
   for (int k = 0; k <= componentCount_; ++k) newtonCol_[k] = -1;
   for (int k = 1; k <= componentCount_; ++k) {
-    if (!(b_[k] > 0)) continue;
+    if (!(b_[k] > 0) && k != chargeComponent_) continue;
     bool held = false;
     for (int i = 0; i < m && !held; ++i) {
       const int j = members_[i];
@@ -173,6 +177,7 @@ void EqlSolver::BuildPhases() {
       }
     }
     if (!held) continue;
+    if (k == chargeComponent_) chargeCol_ = newtonComps_;
     newtonCol_[k] = newtonComps_;
     newtonComp_[newtonComps_++] = k;
   }
@@ -288,6 +293,11 @@ Extended EqlSolver::NewtonResidual(bool jacobian) {
   for (int c = 0; c < nc; ++c) B[c] = 0;
   if (jacobian) std::fill(jac_.begin(), jac_.begin() + static_cast<size_t>(n) * n, 0.0L);
   Extended* J = jac_.data();
+  // The charge balance holds the electrons of the species that carry them (B of its column)
+  // against those the others lack (here), each side with the input's net charge of its sign.
+  Extended lacking = 0;
+  Extended* lackingRow = chargeRow_.data();
+  if (chargeCol_ >= 0 && jacobian) std::fill(lackingRow, lackingRow + n, 0.0L);
   for (int i = 0; i < np; ++i) {
     const SolverPhase& ph = phases_[presentList_[i]];
     for (int r = ph.first; r < ph.first + ph.count; ++r) {
@@ -297,10 +307,16 @@ Extended EqlSolver::NewtonResidual(bool jacobian) {
       for (int e = nzStart_[j]; e < nzStart_[j + 1]; ++e) {
         const int ck = newtonCol_[nzComponent_[e]];
         if (ck < 0) continue;
-        const Extended ank = nzValue_[e] * nj;
-        B[ck] += ank;
+        Extended ank = nzValue_[e] * nj;
+        const bool lacks = ck == chargeCol_ && ank < 0;
+        if (lacks) {
+          ank = -ank;
+          lacking += ank;
+        } else {
+          B[ck] += ank;
+        }
         if (!jacobian) continue;
-        Extended* row = J + static_cast<size_t>(ck) * n;
+        Extended* row = lacks ? lackingRow : J + static_cast<size_t>(ck) * n;
         row[nc + i] += ank;
         for (int f = nzStart_[j]; f < nzStart_[j + 1]; ++f) {
           const int cm = newtonCol_[nzComponent_[f]];
@@ -312,6 +328,22 @@ Extended EqlSolver::NewtonResidual(bool jacobian) {
   Extended phi = 0;
   for (int c = 0; c < nc; ++c) {
     const Extended b = b_[newtonComp_[c]];
+    if (c == chargeCol_) {
+      // ln(carried / lacking) = 0: the products hold the net charge of the input
+      const Extended carried = B[c] + std::max<Extended>(-b, 0), wanting = lacking + std::max<Extended>(b, 0);
+      if (carried > 0 && wanting > 0) {
+        F[c] = std::log(carried / wanting);
+      } else {
+        F[c] = carried > 0 ? kLnHuge : (wanting > 0 ? -kLnHuge : 0);
+      }
+      phi += F[c] * F[c];
+      if (jacobian) {
+        Extended* row = J + static_cast<size_t>(c) * n;
+        const Extended inC = carried > 0 ? 1 / carried : 0, inS = wanting > 0 ? 1 / wanting : 0;
+        for (int u = 0; u < n; ++u) row[u] = row[u] * inC - lackingRow[u] * inS;
+      }
+      continue;
+    }
     F[c] = B[c] > 0 ? std::log(B[c] / b) : -kLnHuge;
     phi += F[c] * F[c];
     if (jacobian && B[c] > 0) {
@@ -382,14 +414,14 @@ Extended EqlSolver::NewtonResidual(bool jacobian) {
 bool EqlSolver::CountNewtonStep(bool estimate, NewtonOutcome& stop) {
   ++counters_.newton;
   ++counters_.steps;
-  long& count = estimate ? counters_.I : counters_.F;
-  ++count;
+  ++(estimate ? counters_.I : counters_.F);
+  ++loopSteps_;
   Extended& f = Criteria.approximationFactor;
-  if (count > raiseThreshold_) {
+  if (loopSteps_ > raiseThreshold_) {
     f = std::min<Extended>(f + (0.99L - f) / 2, 0.99L);
     raiseThreshold_ += 1000;
   }
-  if (count > Criteria.iterationLimit) {
+  if (loopSteps_ > Criteria.iterationLimit) {
     stop = NewtonOutcome::Stopped;
     if (estimate) {
       PostLogMessage(LevelError, 916,
@@ -435,6 +467,7 @@ EqlSolver::NewtonOutcome EqlSolver::NewtonIterate(bool estimate, bool& stalled) 
     EvaluatePhases(lambda_.data());
     for (int c = 0; c < nc; ++c) {
       const int k = newtonComp_[c];
+      if (c == chargeCol_ && !(std::fabs(b_[k]) > 0)) continue;
       int best = -1;
       bool held = false;
       for (int q = 0; q < phaseCount_ && !held; ++q) {
@@ -625,7 +658,7 @@ bool EqlSolver::InteriorPointPhases(bool estimate, NewtonOutcome& stop) {
   const int m = newtonComps_;
   if (m == 0) return true;
   Extended bsum = 0;
-  for (int c = 0; c < m; ++c) bsum += b_[newtonComp_[c]];
+  for (int c = 0; c < m; ++c) bsum += std::fabs(b_[newtonComp_[c]]);
   const Extended RT = SolverGasConstant * conditions_.temperature;
   int volume = -1, constraints = 0;
   for (int q = 0; q < phaseCount_; ++q) {
@@ -1110,6 +1143,124 @@ void EqlSolver::AcceptNewtonSolution() {
 }
 
 // ------------------------------------------------------------------------------------------
+// The phases of the products
+
+Extended EqlSolver::LnActivityAt(int j) const {
+  Extended s = 0;
+  for (int n = nzStart_[j]; n < nzStart_[j + 1]; ++n) s += nzValue_[n] * lambda_[nzComponent_[n]];
+  return lnw_[j] + s;
+}
+
+// The amount of every phase slot's solution (its members that are not forced) in the products,
+// without the input that takes no part.
+std::array<Extended, PhaseSlots + 1> EqlSolver::SolutionAmounts() const {
+  std::array<Extended, PhaseSlots + 1> held{};
+  for (int j = 1; j <= speciesCount_; ++j) {
+    if (active_[j] != 1 || forced_[j]) continue;
+    held[slot_[j]] += std::max<Extended>(product_[j] - input_[j] * (1 - fraction_[j]), 0);
+  }
+  return held;
+}
+
+// ln of the sum that tells whether the solution of slot p forms (gas: fugacities over the
+// pressure; liquid or solid solution: the phase fractions), over its members at the solution's
+// potentials, with species `extra` counted as a member.
+Extended EqlSolver::LnSolutionSum(int p, int extra) const {
+  Extended largest = -kLnHuge;
+  const auto term = [&](int j) { return LnActivityAt(j) - (IsGasSlot(p) ? 0 : lnGammaScale_[j]); };
+  const auto member = [&](int j) { return j == extra || (active_[j] == 1 && !forced_[j]); };
+  for (int j = SlotFirst(p); j <= SlotLast(p); ++j) {
+    if (member(j)) largest = std::max(largest, term(j));
+  }
+  if (!(largest > -kLnHuge)) return -kLnHuge;
+  Extended sum = 0;
+  for (int j = SlotFirst(p); j <= SlotLast(p); ++j) {
+    if (member(j)) sum += std::exp(term(j) - largest);
+  }
+  const Extended target = IsGasSlot(p) ? PhaseTarget(SolverPhase{}) : 1;
+  return largest + std::log(sum) - std::log(target);
+}
+
+// After each converged solution the solution decides which phases and species the products
+// hold; the phase competition only chose where the iteration started. A species left out (the
+// loser of the competition, or a forced species dropped) belongs to the products when
+//  - its slot's solution is present: at any positive activity (a gas takes up its vapour at any
+//    partial pressure);
+//  - it is a pure (forced) phase: at an activity above 1;
+//  - its slot's solution is absent: when that solution's sum with it rises above 1;
+// each with the tolerance of Newton's own test of the phases. Every one that belongs is taken
+// back; one taken back that holds nothing after the next solve leaves again. At constant
+// pressure a gas that holds an amount carries the system's pressure. Returns the number of
+// changes that need another solve; `changed` names the species.
+int EqlSolver::DecidePhaseSet(std::string& changed) {
+  const Extended tol = std::min<Extended>(1e-12L, Criteria.precision / 100);
+  const std::array<Extended, PhaseSlots + 1> held = SolutionAmounts();
+  const int volumeSlot = conditions_.mode == 0 ? 0 : (conditions_.mode == 2 ? 2 : 1);
+  const auto present = [&](int p) { return p == volumeSlot || held[p] > 0; };
+  int changes = 0;
+  const auto name = [&](int j) { changed += (changed.empty() ? "" : ", ") + namesPh_[j]; };
+  // A species taken back earlier that holds nothing in this solution has no place in the
+  // products: it leaves again. The solution without it is the same, so no solve follows; a
+  // negative amount needs one. (It is tested again below, as every species left out is.)
+  for (int j = 1; j <= speciesCount_; ++j) {
+    if (!returned_[j] || active_[j] != 1 || product_[j] > 0) continue;
+    if (product_[j] < 0) {
+      name(j);
+      ++changes;
+    }
+    SetSpeciesState(j, -1);
+    returned_[j] = 0;
+  }
+  for (int j = 1; j <= speciesCount_; ++j) {
+    if (active_[j] != -1) continue;
+    const int p = slot_[j];
+    bool belongs = false;
+    if (forced_[j]) {
+      belongs = LnActivityAt(j) > tol;
+    } else if (present(p)) {
+      belongs = LnActivityAt(j) > -exponentGuard_;
+    } else {
+      belongs = LnSolutionSum(p, j) > tol;
+    }
+    if (!belongs) continue;
+    active_[j] = 1;
+    returned_[j] = 1;
+    name(j);
+    ++changes;
+  }
+  // The gas that holds an amount carries the pressure of the system (a gas of less than
+  // Precision of the products, as the choice of the normalising slot has it, need not).
+  if (conditions_.mode == 0 && !IsGasSlot(normalisingSlot_)) {
+    Extended total = 0;
+    for (int p = 1; p <= PhaseSlots; ++p) total += held[p];
+    for (int j = 1; j <= speciesCount_; ++j) {
+      if (active_[j] == 1 && forced_[j]) total += std::max<Extended>(product_[j] - input_[j] * (1 - fraction_[j]), 0);
+    }
+    int gas = 0;
+    for (int p = 1; p <= 2; ++p) {
+      if (!hasSpecies_[p] || !present(p) || held[p] < Criteria.precision * total) continue;
+      if (gas == 0 || held[p] > held[gas]) gas = p;
+    }
+    if (gas > 0) {
+      normalisingSlot_ = gas;
+      pressureEstimate_ = conditions_.pressure;
+      candidate_.fill(0);
+      candidate_[gas] = 1;
+      pressureHint_[gas].clear();
+      const int other = 3 - gas;
+      if (hasSpecies_[other] && pressureHint_[other].empty()) pressureHint_[other] = "Pressure change is possible";
+      changed += (changed.empty() ? "" : ", ") + std::string("phase slot ") + std::to_string(gas);
+      ++changes;
+    }
+  }
+  if (changes > 0) {
+    newtonValid_ = false;
+    normValid_ = false;
+  }
+  return changes;
+}
+
+// ------------------------------------------------------------------------------------------
 // The check of a result
 
 // Present: holding an equilibrium amount (the product without the input that takes no part).
@@ -1154,19 +1305,31 @@ int EqlSolver::PhaseCheckFailure(Extended tol, std::string& text) {
     }
   }
   // Excluded species (the losers of the phase competition, dropped forced species) hold
-  // nothing: none of them may stand above unit activity (a gas: above the pressure) on its own.
+  // nothing. In a present solution a species belongs at any activity: one that would stand
+  // there at a mole fraction above the Precision fails. A forced species is a pure phase of
+  // its own and stays out below unit activity; one of an absent solution as long as that
+  // solution's sum with it stays at most 1.
+  const std::array<Extended, PhaseSlots + 1> amounts = SolutionAmounts();
+  const int volumeSlot = conditions_.mode == 0 ? 0 : (conditions_.mode == 2 ? 2 : 1);
   for (int j = 1; j <= speciesCount_; ++j) {
     if (active_[j] != -1) continue;
-    Extended s = 0;
-    for (int n = nzStart_[j]; n < nzStart_[j + 1]; ++n) s += nzValue_[n] * lambda_[nzComponent_[n]];
-    const Extended lnA = lnw_[j] + s;
-    Extended lnSum = forced_[j] ? lnA : lnA - lnGammaScale_[j];
-    if (IsGasSlot(slot_[j]) && !forced_[j]) {
-      lnSum = lnA - std::log(conditions_.mode == 0 ? conditions_.pressure : pressureEstimate_);
-    }
-    if (lnSum > std::log1p(tol)) {
-      text = "Phase missing in the products (" + namesPh_[j] + "): sum " + FormatExtended(std::exp(lnSum)) +
-             " above 1";
+    const int p = slot_[j];
+    const Extended lnA = LnActivityAt(j);
+    if (forced_[j]) {
+      if (lnA > std::log1p(tol)) {
+        text = "Phase missing in the products (" + namesPh_[j] + "): sum " + FormatExtended(std::exp(lnA)) + " above 1";
+        return 1406;
+      }
+    } else if (p == volumeSlot || amounts[p] > 0) {
+      const Extended lnX = IsGasSlot(p) ? lnA - std::log(PhaseTarget(SolverPhase{})) : lnA - lnGammaScale_[j];
+      if (lnX > std::log(tol)) {
+        text = "Species missing in the products (" + namesPh_[j] + "): mole fraction " + FormatExtended(std::exp(lnX)) +
+               " in phase slot " + std::to_string(p);
+        return 1406;
+      }
+    } else if (const Extended lnSum = LnSolutionSum(p, j); lnSum > std::log1p(tol)) {
+      text = "Phase missing in the products (phase slot " + std::to_string(p) + " with " + namesPh_[j] + "): sum " +
+             FormatExtended(std::exp(lnSum)) + " above 1";
       return 1406;
     }
   }
@@ -1181,9 +1344,22 @@ bool EqlSolver::VerifyResult() {
     return false;
   };
   const auto reacted = [&](int j) { return product_[j] - input_[j] * (1 - fraction_[j]); };
-  // 1. element balance
+  // 1. element balance, the charge among the elements: the products hold the input's net charge
+  if (const int k = chargeComponent_; k >= 1) {
+    Extended carried = 0, lacking = 0;
+    for (int j = 1; j <= speciesCount_; ++j) {
+      const Extended a = MatrixEntry(j, k), n = reacted(j);
+      if (a > 0) carried += a * n;
+      if (a < 0) lacking -= a * n;
+    }
+    const Extended net = carried - lacking;
+    if (!(std::fabs(net - b_[k]) <= tol * std::max(carried + lacking, std::fabs(b_[k])))) {
+      return fail(1403, "Charge not balanced in the products (" + ComponentLabel(k) + "): " + FormatExtended(net) +
+                            " mol of " + FormatExtended(b_[k]) + " mol");
+    }
+  }
   for (int k = 1; k <= componentCount_; ++k) {
-    if (!(b_[k] >= Criteria.ignoreThreshold) || !(b_[k] > 1e-23L)) continue;
+    if (k == chargeComponent_ || !(b_[k] >= Criteria.ignoreThreshold) || !(b_[k] > 1e-23L)) continue;
     Extended o = 0;
     for (int j = 1; j <= speciesCount_; ++j) {
       const Extended a = MatrixEntry(j, k);
@@ -1201,7 +1377,7 @@ bool EqlSolver::VerifyResult() {
   // the one those potentials give, exp(sum_k a_jk lambda_k - G0/RT), as the phase check just
   // evaluated it (mu / RT - sum a lambda = ln of their ratio)
   for (int j = 1; j <= speciesCount_; ++j) {
-    if (active_[j] != 1 || !(reacted(j) > 0) || (electronPresent_ && j == electronIndex_)) continue;
+    if (active_[j] != 1 || !(reacted(j) > 0)) continue;
     const Extended a = SpeciesActivity(j);
     const Extended ratio = phaseOf_[j] >= 0 && activity_[j] > 0 ? a / activity_[j] : 0;
     if (!(std::fabs(ratio - 1) <= tol)) {

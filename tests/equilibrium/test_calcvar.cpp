@@ -9,6 +9,7 @@
 //   1 bar): the column log Kf of the formation from the elements in their reference states.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 
@@ -460,6 +461,40 @@ TEST_F(VariationTest, WaterGasShiftOverTemperatureAgreesWithTheEquilibriumConsta
     ASSERT_TRUE(m->ResultsValidFlag) << Text(1570);
     EXPECT_NEAR(Cell(1, ColOut, 3), rows[size_t(i)][1], 1e-6 * rows[size_t(i)][1]);
     EXPECT_NEAR(Cell(1, ColOut, 1), rows[size_t(i)][2], 1e-6 * rows[size_t(i)][2]);
+  }
+}
+
+// NASA RP-1311's example 14 (H2 100 mol + O2 60 mol, liquid water beside the gas, 0.05 atm)
+// from 350 K down to 290 K: the water condenses below 305 K, and every step of the variation,
+// which starts from the result before it, gives what a first Calculation at its temperature
+// gives.
+TEST_F(VariationTest, AVariationDownToTheDewPointGivesTheSingleCalculations) {
+  TDynOprtWnd->RGgrl->UserSelect(EosIdealGas);
+  m->MnuTempK->Click();
+  m->EditPVsys->SetText("0.0506625");
+  const auto example = [&]() {
+    Fill(1, {{"H2 (g)", "100"}, {"O2 (g)", "60"}, {"H2O (g)", "0"}, {"OH (g)", "0"}, {"H (g)", "0"}, {"O (g)", "0"},
+             {"HO2 (g)", "0"}, {"H2O2 (g)", "0"}, {"O3 (g)", "0"}});
+    Fill(3, {{"H2O (l)", "0"}});
+  };
+  example();
+  DefineRecords({{"T", "0x 00 00 00 00"}, {"H2O (g) | out", "0x 01 01 02 03"}, {"H2O (l) | out", "0x 01 03 02 01"}});
+  RunVariationCommand({{"T", "350", "-5", "290", "", "", "0x 00 00 00 00"}});
+  ASSERT_EQ(RecordCount(), 13) << Text(1570);
+  std::vector<std::array<double, 3>> rows;
+  for (int r = 1; r <= 13; ++r)
+    rows.push_back({TextToDouble(Records().Cells(1, r)), TextToDouble(Records().Cells(2, r)), TextToDouble(Records().Cells(3, r))});
+  EXPECT_GT(rows.back()[2], 90);  // liquid at 290 K
+  for (const auto& [T, vapour, liquid] : rows) {
+    SCOPED_TRACE(T);
+    Stop();
+    Start();
+    TDynOprtWnd->RGgrl->UserSelect(EosIdealGas);
+    example();
+    Calculate(FloatToShortText(T), "0.0506625");
+    ASSERT_TRUE(m->ResultsValidFlag) << Text(1570);
+    EXPECT_NEAR(Cell(1, ColOut, 3), vapour, 1e-6 * vapour);
+    EXPECT_NEAR(Cell(3, ColOut, 1), liquid, 1e-6 * std::max(liquid, 1.0));
   }
 }
 

@@ -265,4 +265,82 @@ TEST_F(ShippedDatabaseTest, GraphiteThatCannotFormStaysBelowActivityOne) {
   }
 }
 
+// ---- a vapour over its own liquid: NASA RP-1311, example 14 --------------------------------
+// H2 100 mol + O2 60 mol at 0.05 atm with the gases of H and O and liquid water forced as a pure
+// phase: the gas keeps 10 mol O2 and takes up water to x = Psat / P, Psat from the datasets' own
+// G (ln Psat = -(G_g - G_l) / RT). The competition of the two slots of water starts the
+// iteration without the vapour; the result takes it back, at every Precision, and a second
+// solve of the same solver (which starts from the first) gives the same amounts.
+std::vector<DbRow> Example14Rows() {
+  std::vector<DbRow> rows;
+  for (const char* n : {"H2", "O2", "H2O", "OH", "H", "O", "HO2", "H2O2", "O3"}) rows.push_back({n});
+  SetInput(rows, "H2", 100);
+  SetInput(rows, "O2", 60);
+  rows.push_back({"H2O", "(l)", 3, 0, true});
+  return rows;
+}
+
+TEST_F(ShippedDatabaseTest, Example14KeepsTheVapourBesideItsLiquid) {
+  for (Extended precision : {1e-2L, 1e-4L, 1e-6L}) {
+    for (double T : {350.0, 305.0, 304.2, 300.0, 290.0}) {
+      SCOPED_TRACE(std::to_string(T) + " K at " + std::to_string(double(precision)));
+      const TestSystem s = DbSystem(T, 0.0506625, Example14Rows(), precision);
+      const double x = std::exp(-(DbGOverRT("H2O", "(g)", T) - DbGOverRT("H2O", "(l)", T))) / 0.0506625;
+      const double vapour = x >= 100.0 / 110 ? 100 : 10 * x / (1 - x);
+      quorel::ScopedLogRecorder log;
+      EqlSolver solver;
+      ASSERT_EQ(Solve(solver, s), 1) << solver.FailureText();
+      const int h2o = IndexOf(solver, "H2O");
+      EXPECT_NEAR(double(solver.ProductAmount(h2o)), vapour, 1e-6 * vapour);
+      EXPECT_EQ(solver.SpeciesState(h2o), 1);
+      ExpectGibbsMinimum(solver, s, 1e-10);
+      // every step of every solve of the call is counted, the Newton steps among them
+      const auto& c = solver.Counters();
+      EXPECT_GE(c.I + c.F, c.newton);
+      const Extended first = solver.ProductAmount(h2o);
+      ASSERT_EQ(Solve(solver, s), 1) << solver.FailureText();
+      EXPECT_NEAR(double(solver.ProductAmount(h2o)), double(first), 1e-9 * double(first));
+    }
+  }
+}
+
+// ---- ions: NASA RP-1311, example 11's chamber --------------------------------------------
+// The electron is the component of the charge: the products stay neutral, and every species,
+// the ions among them, stands at the potentials of its elements and its charge.
+TEST_F(ShippedDatabaseTest, IonsBalanceTheirChargeAtTheGibbsMinimum) {
+  std::vector<DbRow> rows;
+  for (const char* n : {"Li", "F2", "e-", "F", "F+", "F-", "Li+", "Li-", "LiF", "Li2", "Li2+", "Li2F2", "Li3+", "Li3F3"})
+    rows.push_back({n});
+  SetInput(rows, "Li", 1);
+  SetInput(rows, "F2", 0.5556);
+  const TestSystem s = DbSystem(5680.81, 68.9475729, rows, 1e-6L);
+  quorel::ScopedLogRecorder log;
+  EqlSolver solver;
+  ASSERT_EQ(Solve(solver, s), 1) << solver.FailureText();
+  const int e = solver.ChargeComponent();
+  ASSERT_GT(e, 0);
+  EXPECT_EQ(solver.ComponentLabel(e), "E(E)");
+  Extended net = 0, carried = 0;
+  for (int j = 1; j <= solver.SpeciesCount(); ++j) {
+    net += solver.MatrixEntry(j, e) * solver.ProductAmount(j);
+    carried += std::fabs(solver.MatrixEntry(j, e)) * solver.ProductAmount(j);
+  }
+  EXPECT_GT(carried, 0.01);
+  EXPECT_LE(std::fabs(double(net)), 1e-9 * double(carried));
+  // CEA: x(e-) 0.002893 (NASA RP-1311, example 11)
+  EXPECT_NEAR(double(Amount(solver, "e-") / solver.TotalProductAmount()), 0.002893, 0.02 * 0.002893);
+  ExpectGibbsMinimum(solver, s, 1e-10);
+}
+
+// Anions without a cation to balance them cannot form: an input without charge keeps none.
+TEST_F(ShippedDatabaseTest, IonsOfOneSignAloneDoNotForm) {
+  std::vector<DbRow> rows = {{"O2", "(g)", 1, 1}, {"O"}, {"O-"}, {"O2-"}};
+  const TestSystem s = DbSystem(6000, 1, rows, 1e-6L);
+  EqlSolver solver;
+  ASSERT_EQ(Solve(solver, s), 1) << solver.FailureText();
+  EXPECT_EQ(Amount(solver, "O-"), 0);
+  EXPECT_EQ(Amount(solver, "O2-"), 0);
+  EXPECT_GT(Amount(solver, "O"), 1);
+}
+
 }  // namespace
