@@ -11,9 +11,9 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,7 +98,7 @@ void BM_WideRecordDefinitionSection(benchmark::State& state) {
 }
 BENCHMARK(BM_WideRecordDefinitionSection)->Unit(benchmark::kMillisecond);
 
-// --- one line of 80 MB of TABs ---
+// --- one long line of TABs (8 and 80 MB) ---
 
 // A kB figure of /proc/self/status ("VmRSS", "VmHWM"); -1 where there is none.
 long StatusKb(const std::string& key) {
@@ -210,6 +210,7 @@ void BM_LongTabLineSystemFile(benchmark::State& state, const std::string& sectio
     std::ofstream(path, std::ios::binary) << text;
   }
   PeakOfRead(state, [&] { orvanto.Main().EqlFileReader(path); });
+  if (quorel::TablOprtWnd->SGT->ColCount() > quorel::MaxGridFileCols) state.SkipWithError("not capped");
 }
 BENCHMARK_CAPTURE(BM_LongTabLineSystemFile, Records, std::string("Records"))
     ->Arg(8)
