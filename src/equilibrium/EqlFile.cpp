@@ -396,19 +396,22 @@ int TEqlMainWnd::EqlFileReader(const std::string& given) {
   std::array<bool, PhaseSlotCount + 1> openedHere{};
   for (int s = 1; s <= PhaseSlotCount; ++s) {
     if (store.SelectSection(SlotConstants(s).GridName) <= 1) continue;
-    const std::vector<std::string> section = store.SectionLines();
     const std::string caption = store.GetKeyValue("Desc");
     inFile[s] = true;
     openedHere[s] = !PhaseWindow(s);
     CreatePhaseWindow(s);
     TPhaseWnd& w = *PhaseWindow(s);
     w.SetCaption(caption.empty() ? SlotConstants(s).Caption : caption);
+    // The section's lines are read where the store holds them (a line may be as long as the
+    // file), selected again in case the new window read settings of its own.
+    store.SelectSection(SlotConstants(s).GridName);
+    const std::vector<std::string>& section = store.SectionLines();
     size_t first = 1;
-    if (section.size() > 1 && SettingsTrim(section[1]).starts_with("Desc=")) first = 2;
+    if (section.size() > 1 && SettingsTrimView(section[1]).starts_with("Desc=")) first = 2;
     StringGrid& g = *w.SGPhase;
     g.SetRowCount(2);
     ClearGridRange(0, 0, g);
-    if (ListToGrid({section.begin() + std::ptrdiff_t(first), section.end()}, g, true, false))
+    if (ListToGrid(std::span(section).subspan(std::min(first, section.size())), g, true, false))
       ReportGridCapped(path + " [" + SlotConstants(s).GridName + "]");
     PhaseSlotTable[s].RowCount = g.RowCount() - 1;
     int in = DimensionOfHeader(g.Cells(ColIn, 0));

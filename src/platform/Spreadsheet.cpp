@@ -170,12 +170,12 @@ bool RecordingSpreadsheet::SetCell(int book, int sheet, int row, int col, const 
 
 bool RecordingSpreadsheet::Finish(std::string& error) {
   Record("Finish");
+  error.clear();
   if (FinishFails) {
     error = FinishError;
     return false;
   }
-  error.clear();
-  return true;
+  return !FinishDeclined;
 }
 
 }  // namespace platform

@@ -56,7 +56,9 @@ class Spreadsheet {
   }
 
   // The command that used the spreadsheet has ended: the work is handed to the user (XLSX:
-  // files written and opened). False with a reason when that failed.
+  // files written and opened). False with a reason when that failed; false with an empty
+  // reason when the user declined it (cancelled the question where to keep it), which is no
+  // failure to report.
   virtual bool Finish(std::string& error) = 0;
 };
 
@@ -124,8 +126,9 @@ class XlsxSpreadsheet : public Spreadsheet {
   // Writes every changed workbook ("Book1.xlsx", ...) and opens it when the application is
   // visible; one that no program opens is saved where the user says (a save dialog), and its
   // copy in a temporary folder of its own is removed, with the folder once it is empty (a
-  // workbook a program opened stays for that program). The first failure is returned; the
-  // others are still tried.
+  // workbook a program opened stays for that program). A workbook the user declines to keep
+  // (Cancel) is dropped: it is written nowhere and no later Finish asks for it again. The first
+  // failure is returned; the others are still tried.
   bool Finish(std::string& error) override;
 
   const std::vector<SpreadsheetBook>& Books() const { return books_; }
@@ -135,7 +138,11 @@ class XlsxSpreadsheet : public Spreadsheet {
   // Writes one workbook as an .xlsx file (texts converted to UTF-8). Sheet names that the
   // format does not allow are mended: the characters []:*?/\ become '_', names are cut to 31
   // characters, an empty name becomes "SheetN", a repeated name gets " (2)", " (3)" ...
-  static bool WriteXlsx(const SpreadsheetBook& book, const std::string& path, std::string& error);
+  // beforeReplace (when given) runs once the new file is whole beside the target, just before it
+  // takes the target's place (where the old version is kept as a backup); false from it ends the
+  // write with nothing replaced and no reason of its own.
+  static bool WriteXlsx(const SpreadsheetBook& book, const std::string& path, std::string& error,
+                        const std::function<bool()>& beforeReplace = {});
 
   // The limits of a worksheet in the .xlsx format.
   static constexpr int kMaxRows = 1048576;
@@ -177,6 +184,7 @@ class RecordingSpreadsheet : public Spreadsheet {
   bool AddWorkbookFails = false;
   bool FinishFails = false;
   std::string FinishError = "cannot open the workbook";
+  bool FinishDeclined = false;  // the user declines the work (Finish: false, no reason)
   // A SetCell at this (row, col) fails (0, 0: none fails).
   std::pair<int, int> FailingCell{0, 0};
 

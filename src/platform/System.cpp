@@ -268,7 +268,8 @@ int RemoveLeftoversNative(const std::string& native) {
 
 }  // namespace
 
-bool SaveFileContents(std::string_view path, std::string_view bytes, std::string* reason) {
+bool SaveFileContents(std::string_view path, std::string_view bytes, std::string* reason,
+                      const std::function<bool()>& beforeReplace) {
   std::string target = NativePath(path);
   if (target.empty()) {
     SetReason(reason, ENOENT);
@@ -301,6 +302,11 @@ bool SaveFileContents(std::string_view path, std::string_view bytes, std::string
   const std::string temp = WriteTempFile(target, bytes, mode);
   if (temp.empty()) {
     SetReason(reason, errno);
+    return false;
+  }
+  if (beforeReplace && !beforeReplace()) {
+    FileCalls().Unlink(temp);
+    SetReason(reason, ECANCELED);
     return false;
   }
   if (FileCalls().Rename(temp, target) != 0) {

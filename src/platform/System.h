@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,8 +63,12 @@ int RemoveLeftoverTempFiles(std::string_view target);
 // temporary file beside it, flushes it to the disk, renames it over the target (through a
 // symbolic link the file it points to) and flushes the folder. The old file stays whole until
 // the new one is complete; the old file's permissions are kept. False (nothing changed, no
-// temporary file left) on any failure; reason (when given) says why.
-bool SaveFileContents(std::string_view path, std::string_view bytes, std::string* reason = nullptr);
+// temporary file left) on any failure; reason (when given) says why. beforeReplace (when given)
+// runs once the new file is whole on the disk, just before it takes the old one's place (the
+// old version is kept as a backup there, so a save that fails earlier changes no backup
+// either); false from it ends the save with nothing replaced.
+bool SaveFileContents(std::string_view path, std::string_view bytes, std::string* reason = nullptr,
+                      const std::function<bool()>& beforeReplace = {});
 
 // Keeps the old version of a file under a backup name before it is replaced: a copy; when the
 // copy cannot be made (a full disk), a second name of the old file itself (a hard link, which

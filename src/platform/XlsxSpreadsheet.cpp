@@ -166,7 +166,8 @@ bool XlsxSpreadsheet::SetNumber(int book, int sheet, int row, int col, double va
   return true;
 }
 
-bool XlsxSpreadsheet::WriteXlsx(const SpreadsheetBook& book, const std::string& path, std::string& error) {
+bool XlsxSpreadsheet::WriteXlsx(const SpreadsheetBook& book, const std::string& path, std::string& error,
+                                const std::function<bool()>& beforeReplace) {
   const std::string native = NativePath(path);
   const std::string temp = native + ".~" + std::to_string(::getpid());
   {
@@ -224,6 +225,11 @@ bool XlsxSpreadsheet::WriteXlsx(const SpreadsheetBook& book, const std::string& 
     std::remove(temp.c_str());
     return false;
   }
+  if (beforeReplace && !beforeReplace()) {
+    error.clear();  // the caller said why
+    std::remove(temp.c_str());
+    return false;
+  }
   if (std::rename(temp.c_str(), native.c_str()) != 0) {
     error = "Cannot write the workbook \"" + path + "\": " + std::strerror(errno);
     std::remove(temp.c_str());
@@ -262,6 +268,7 @@ bool XlsxSpreadsheet::Finish(std::string& error) {
     ok = false;
   };
   if (!connected_) return true;
+  bool declined = false;
   for (SpreadsheetBook& book : books_) {
     if (!book.Changed) continue;
     if (folder_.empty()) {
@@ -285,10 +292,6 @@ bool XlsxSpreadsheet::Finish(std::string& error) {
       // No program takes it: the user says where the workbook goes instead of a temporary folder,
       // and nothing of it stays in the temporary folder.
       const std::string kept = SaveWorkbookElsewhere(book);
-      // A copy in a temporary folder is not named: it is gone with the command.
-      if (kept.empty())
-        fail("Cannot open \"" + (ownFolder_ ? book.Name + ".xlsx" : book.WrittenPath) +
-             "\" with the desktop's spreadsheet program");
       if (ownFolder_) {
         std::remove(NativePath(book.WrittenPath).c_str());
         if (::rmdir(NativePath(folder_).c_str()) == 0) {
@@ -296,12 +299,21 @@ bool XlsxSpreadsheet::Finish(std::string& error) {
           ownFolder_ = false;
         }
         book.WrittenPath.clear();
-        book.Changed = kept.empty();  // written nowhere: a later Finish writes it again
       }
-      if (!kept.empty()) book.WrittenPath = kept;
+      if (!kept.empty()) {
+        book.WrittenPath = kept;
+      } else {
+        // The user declined to keep it: the workbook is dropped, and no later command asks for
+        // it again.
+        book.Sheets.clear();
+        book.Name.clear();
+        declined = true;
+      }
     }
   }
-  return ok;
+  if (declined) std::erase_if(books_, [](const SpreadsheetBook& b) { return b.Name.empty(); });
+  // Declined with nothing failed: false without a reason, which is nothing to report.
+  return ok && !declined;
 }
 
 }  // namespace platform

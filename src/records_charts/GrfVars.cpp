@@ -350,9 +350,12 @@ void TGrfVarDlg::ApplyGraphicVariables() {
       Edit* name = EditName[ki];
       if (name->Text().empty()) SetPageName(k, "G" + std::to_string(k));
       if (chart) {
-        // An axis that comes into use is fitted while the chart's auto size is on.
+        // An axis that comes into use is fitted while the chart's auto size is on: one newly
+        // included, and one already included that had no series (Y1 of a new system), whatever
+        // its box was left at by the system before.
         CheckBox* autoBox = GrfParaDlg ? GrfParaDlg->AutoSizeBox[ki] : nullptr;
-        if (!chart->Axis[ki].include && chart->AutoSize() && autoBox) autoBox->SetChecked(true);
+        const bool comesIntoUse = !chart->Axis[ki].include || !PageInUse[ki];
+        if (comesIntoUse && chart->AutoSize() && autoBox) autoBox->SetChecked(true);
         chart->Axis[ki].include = true;
         chart->Axis[ki].name = name->Text();
         chart->GbxY[ki]->SetCaption(name->Text());
@@ -360,6 +363,7 @@ void TGrfVarDlg::ApplyGraphicVariables() {
       if (formatSheet) formatSheet->SetTabVisible(true);
       mask |= 1u << (k - 1);
     }
+    PageInUse[ki] = any;
     // Every row of the page without a record field plots nothing.
     if (chart)
       for (int m = 1; m <= ChartRowsPerPage; ++m)
@@ -396,6 +400,7 @@ void TGrfVarDlg::ResetGraphicVariables() {
     ClearGridRange(0, 1, g);
     g.SetRowCount(2);
     SetPageName(k, "");
+    PageInUse[ki] = false;
     if (chart) chart->Axis[ki].include = k == 1;
   }
   EditCaption->SetText("");

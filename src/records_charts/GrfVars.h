@@ -69,6 +69,8 @@ class TGrfVarDlg : public platform::Form {
 
   // --- state ---
   std::array<int, ChartVariablePageCount + 1> SelectedRow{};  // per page; 1 at creation
+  // Per page: it had series at the last apply (its axis was in use).
+  std::array<bool, ChartVariablePageCount + 1> PageInUse{};
   std::string XFieldName;  // the header of the column last chosen as X
 
   // The grid the field lists are filled from: the record table's unless another is set.

@@ -18,12 +18,14 @@ namespace fs = std::filesystem;
 // ---------------------------------------------------------------------------------------------
 // Text form
 
-std::string SettingsTrim(std::string_view text) {
+std::string_view SettingsTrimView(std::string_view text) {
   size_t b = 0, e = text.size();
   while (b < e && static_cast<unsigned char>(text[b]) <= 32) ++b;
   while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32) --e;
-  return std::string(text.substr(b, e - b));
+  return text.substr(b, e - b);
 }
+
+std::string SettingsTrim(std::string_view text) { return std::string(SettingsTrimView(text)); }
 
 // A line that ends a section, for reading and for rewriting alike: trimmed, it begins with "["
 // and holds a "]". The writer indents every line of a section but its header by two blanks, so
@@ -33,24 +35,23 @@ std::string SettingsTrim(std::string_view text) {
 // ("\t\t\t\t\t[1]", "[Memo] note\t1", "[x]\t\t"), while headers never hold one.
 bool IsSectionHeaderLine(std::string_view line) {
   if (line.find('\t') != std::string_view::npos) return false;
-  std::string t = SettingsTrim(line);
-  if (t.size() < 2 || t.front() != '[' || t.find(']', 1) == std::string::npos) return false;
+  const std::string_view t = SettingsTrimView(line);
+  if (t.size() < 2 || t.front() != '[' || t.find(']', 1) == std::string_view::npos) return false;
   const bool indented = line.size() >= 2 && line[0] == ' ' && line[1] == ' ';
   return !indented || t.back() == ']';
 }
 
 std::vector<std::string> SplitSettingsLines(std::string_view bytes) {
   std::vector<std::string> lines;
-  std::string current;
-  for (char c : bytes) {
-    if (c == '\r' || c == '\n') {
-      if (!current.empty()) lines.push_back(std::move(current));
-      current.clear();
-    } else {
-      current.push_back(c);
-    }
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    // Each line is made at its own size (a line built up char by char would hold up to twice
+    // its length).
+    std::size_t end = bytes.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = bytes.size();
+    if (end > pos) lines.emplace_back(bytes.substr(pos, end - pos));
+    pos = end + 1;
   }
-  if (!current.empty()) lines.push_back(std::move(current));
   return lines;
 }
 
@@ -85,14 +86,14 @@ std::int64_t FileSize(const fs::path& native) {
 // header, and it is a line that would end the section before it. A grid row or note whose text
 // begins like a header ("\t[Memo]\t", "  [1] see below") stays a line of its own section.
 bool StartsSection(std::string_view line, std::string_view header) {
-  return IsSectionHeaderLine(line) && SettingsTrim(line).starts_with(header);
+  return IsSectionHeaderLine(line) && SettingsTrimView(line).starts_with(header);
 }
 
 // The value of "key=value" when the trimmed line begins with key + "=".
 bool MatchKey(std::string_view line, std::string_view key, std::string* value) {
-  std::string t = SettingsTrim(line);
+  const std::string_view t = SettingsTrimView(line);
   if (t.size() < key.size() + 1 || t.compare(0, key.size(), key) != 0 || t[key.size()] != '=') return false;
-  if (value) *value = t.substr(key.size() + 1);
+  if (value) *value = std::string(t.substr(key.size() + 1));
   return true;
 }
 }  // namespace
@@ -176,8 +177,14 @@ int SettingsReader::OpenSettingsFile(const std::string& path) {
   endsInsideLine_ = !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r';
   const bool readWhole = path == SystemSettingsFile || LowerExtension(path) == ".ref";
   if (endsInsideLine_ && !readWhole && !fileLines_.empty()) {
-    cutLine_ = SettingsTrim(fileLines_.back());
+    // Moved out and trimmed where it is: the line may be most of the file.
+    std::string& last = fileLines_.back();
+    const std::string_view t = SettingsTrimView(last);
+    const std::size_t from = std::size_t(t.data() - last.data()), count = t.size();
+    cutLine_ = std::move(last);
     fileLines_.pop_back();
+    cutLine_.erase(from + count);
+    cutLine_.erase(0, from);
   }
   if (readWhole) endsInsideLine_ = false;
   return 1;
@@ -224,14 +231,23 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
   return platform::SaveFileContents(path, bytes);
 }
 
+bool SettingsReader::ReplaceWithBackup(const std::string& path, std::string_view bytes) const {
+  bool backupFailed = false;
+  const bool saved = platform::SaveFileContents(path, bytes, nullptr, [&] {
+    backupFailed = !BackupFile(path);
+    return !backupFailed;
+  });
+  if (backupFailed) failedBackup_.clear();  // it ended this save, not a later one
+  return saved;
+}
+
 int SettingsReader::SaveSettingsFile(const std::string& path) {
   // Never over a file whose read failed (its lines are not in the cache), never over a
   // read-only file, and never without the old version kept as the backup.
-  bool refused = (readFailed_ && path == cachedFileName_) || platform::IsReadOnlyFile(path);
-  if (!refused && !BackupFile(path)) refused = true;
-  if (failedBackup_ == path) refused = true;  // an earlier BackupFile of this save failed
+  const bool backupFailed = failedBackup_ == path;  // an earlier BackupFile of this save failed
   failedBackup_.clear();
-  if (refused || !ReplaceFileContents(path, JoinSettingsLines(fileLines_))) {
+  const bool refused = (readFailed_ && path == cachedFileName_) || platform::IsReadOnlyFile(path) || backupFailed;
+  if (refused || !ReplaceWithBackup(path, JoinSettingsLines(fileLines_))) {
     PostLogMessage(LevelError, 241, path + " can not be saved !");
     return -1;
   }
@@ -275,13 +291,13 @@ std::string SettingsReader::GetKeyValue(std::string_view key) const {
 std::unordered_map<std::string, std::string> SettingsReader::SectionKeyValues() const {
   std::unordered_map<std::string, std::string> values;
   for (const auto& line : sectionLines_) {
-    std::string t = SettingsTrim(line);
+    const std::string_view t = SettingsTrimView(line);
     const std::size_t eq = t.find('=');
-    if (eq == std::string::npos) continue;
+    if (eq == std::string_view::npos) continue;
     // A key is found by its text before the first "=", exactly (GetKeyValue trims the key).
-    std::string key = t.substr(0, eq);
-    if (key.empty() || SettingsTrim(key) != key) continue;
-    values.try_emplace(std::move(key), t.substr(eq + 1));
+    const std::string_view key = t.substr(0, eq);
+    if (key.empty() || SettingsTrimView(key) != key) continue;
+    values.try_emplace(std::string(key), t.substr(eq + 1));
   }
   return values;
 }

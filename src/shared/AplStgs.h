@@ -35,6 +35,8 @@ constexpr int FontSizeOutOfRangeId = 3309;
 
 // Removes leading and trailing characters with codes 0 to 32.
 std::string SettingsTrim(std::string_view text);
+// The same, as a view into the text (no copy of a long line).
+std::string_view SettingsTrimView(std::string_view text);
 // True for a line that opens a section: trimmed, it begins with "[" and holds a "]" after it.
 // The same test ends a section when it is selected and when it is written back, so a note
 // line such as "[note" stays inside its section.
@@ -75,7 +77,7 @@ class SettingsReader {
   void ResetSettingsCache();
   // 1 read (or cached lines still valid), 0 missing file (cache emptied), -1 unreadable.
   int OpenSettingsFile(const std::string& path);
-  // Backs the old file up, then writes the lines. 1 written, -1 failed (reported at level 0
+  // Writes the lines and backs the old file up (ReplaceWithBackup). 1 written, -1 failed (reported at level 0
   // with ID 241; the lines stay in memory). A file whose read failed is never written over
   // with the empty cache; ResetSettingsCache starts a file from nothing on purpose. A
   // read-only file is refused, and so is a file whose old version could not be kept: when
@@ -86,6 +88,11 @@ class SettingsReader {
   // link). Both are reported at level 0 with ID 241 and the reason. False when the old version
   // could not be kept: the next SaveSettingsFile of that path is then refused.
   bool BackupFile(const std::string& path) const;
+  // Replaces a file with the bytes (ReplaceFileContents) and keeps its old version as the
+  // backup (BackupFile), the backup made only once the new file is whole beside it: a save
+  // that fails before leaves both the file and its older backup. False when the file was not
+  // replaced.
+  bool ReplaceWithBackup(const std::string& path, std::string_view bytes) const;
 
   // --- sections and keys ---
   int SelectSection(const std::string& name);

@@ -21,19 +21,27 @@ int LastCol(const StringGrid& grid) { return grid.ColCount() - 1; }
 int LastRow(const StringGrid& grid) { return grid.RowCount() - 1; }
 
 // Cuts one line at TAB characters: a cell ends at each TAB and at the line end, but a line end
-// right after a TAB (or an empty line) adds no cell.
-std::vector<std::string> CutTabLine(std::string_view line) {
+// right after a TAB (or an empty line) adds no cell. No more than `most` cells are kept, so a
+// line of millions of TABs costs no more than the cells a grid can hold; `more` tells whether
+// the line holds further cells.
+std::vector<std::string> CutTabLine(std::string_view line, std::size_t most, bool* more = nullptr) {
   std::vector<std::string> cells;
-  std::string cell;
-  for (char ch : line) {
-    if (ch == '\t') {
-      cells.push_back(std::move(cell));
-      cell.clear();
-    } else {
-      cell.push_back(ch);
+  if (more) *more = false;
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    // Anything left is a cell: a TAB ends one, a text before the line end is one.
+    if (cells.size() >= most) {
+      if (more) *more = true;
+      break;
     }
+    const std::size_t tab = line.find('\t', pos);
+    if (tab == std::string_view::npos) {
+      cells.emplace_back(line.substr(pos));
+      break;
+    }
+    cells.emplace_back(line.substr(pos, tab - pos));
+    pos = tab + 1;
   }
-  if (!cell.empty()) cells.push_back(std::move(cell));
   return cells;
 }
 
@@ -84,8 +92,7 @@ std::string GridToTableText(const StringGrid& grid) {
 
 int SaveGridText(const StringGrid& grid, const std::string& path) {
   // A read-only file is not replaced, nor a file whose old version could not be kept.
-  if (platform::IsReadOnlyFile(path) || !SettingsStore().BackupFile(path) ||
-      !ReplaceFileContents(path, GridToTableText(grid))) {
+  if (platform::IsReadOnlyFile(path) || !SettingsStore().ReplaceWithBackup(path, GridToTableText(grid))) {
     platform::MessageBox("File can not be saved", "Table",
                          platform::mbOk | platform::mbIconExclamation);
     return -1;
@@ -140,12 +147,10 @@ int TableTextToGrid(std::string_view bytes, int startCol, StringGrid& grid, bool
       }
       continue;
     }
-    std::vector<std::string> cells = CutTabLine(line);
+    bool more = false;
+    const std::vector<std::string> cells = CutTabLine(line, std::size_t(MaxGridFileCols - startCol), &more);
+    capped = capped || more;
     for (std::size_t k = 0; k < cells.size(); ++k) {
-      if (k >= std::size_t(MaxGridFileCols - startCol)) {
-        capped = true;
-        break;
-      }
       const int col = startCol + static_cast<int>(k);
       if (growCols && grid.ColCount() < col + 1) grid.SetColCount(col + 1);
       if (row >= grid.RowCount()) grid.SetRowCount(row + 1);
@@ -187,15 +192,14 @@ int LoadGridText(const std::string& path, int startCol, StringGrid& grid, bool g
 void TabLineToGridRow(int col, int row, std::string_view line, StringGrid& grid) {
   col = std::max(col, 0);
   if (row < 0 || row >= grid.RowCount()) return;
-  for (const std::string& cell : CutTabLine(line)) {
-    if (col >= grid.ColCount()) break;
+  if (col >= grid.ColCount()) return;
+  for (const std::string& cell : CutTabLine(line, std::size_t(grid.ColCount() - col))) {
     grid.SetCells(col, row, SettingsTrim(cell));
     ++col;
   }
 }
 
-bool ListToGrid(const std::vector<std::string>& lines, StringGrid& grid, bool growRows,
-                bool growCols) {
+bool ListToGrid(std::span<const std::string> lines, StringGrid& grid, bool growRows, bool growCols) {
   if (lines.empty()) return false;
   bool capped = false;
   const int n = static_cast<int>(std::min<std::size_t>(lines.size(), std::size_t(MaxGridFileRows)));
@@ -229,12 +233,10 @@ bool LoadGridFromSection(StringGrid& grid, const std::string& section) {
   ClearGridRange(1, 1, grid);
   grid.SetColCount(2);
   grid.SetRowCount(2);
-  std::vector<std::string> rows;
-  if (lines.size() > 1) {
-    // One line more than the cap, so that ListToGrid sees the cut.
-    const std::size_t n = std::min<std::size_t>(lines.size() - 1, std::size_t(MaxGridFileRows) + 1);
-    rows.assign(lines.begin() + 1, lines.begin() + 1 + static_cast<std::ptrdiff_t>(n));
-  }
+  // The lines after the header, one more than the cap so that ListToGrid sees the cut (read
+  // where they are: a section line may be as long as the file).
+  std::span<const std::string> rows;
+  if (lines.size() > 1) rows = std::span<const std::string>(lines).subspan(1, std::min<std::size_t>(lines.size() - 1, std::size_t(MaxGridFileRows) + 1));
   if (ListToGrid(rows, grid, true, true)) ReportGridCapped(store.CachedFileName() + " [" + section + "]");
   for (int c = 0; c < static_cast<int>(widths.size()) && c < grid.ColCount(); ++c) {
     grid.SetColWidths(c, widths[static_cast<std::size_t>(c)]);
@@ -472,8 +474,9 @@ int SaveGridWorkbook(const StringGrid& grid, const std::string& path, const std:
   const bool built = book.Start() && book.AddWorkbook() && book.SetSheetName(1, 1, sheetName) &&
                      WriteGridCells(book, 1, 1, grid, col, row);
   if (!built) why = "the cell " + CellPositionText(col, row) + " can not be written";
-  if (!built || platform::IsReadOnlyFile(path) || !SettingsStore().BackupFile(path) ||
-      !platform::XlsxSpreadsheet::WriteXlsx(book.Books()[0], path, why)) {
+  if (!built || platform::IsReadOnlyFile(path) ||
+      !platform::XlsxSpreadsheet::WriteXlsx(book.Books()[0], path, why,
+                                            [&path] { return SettingsStore().BackupFile(path); })) {
     if (!why.empty()) PostLogMessage(LevelCritical, 1047, why);
     platform::MessageBox("File can not be saved", "Table", platform::mbOk | platform::mbIconExclamation);
     return -1;
@@ -519,9 +522,9 @@ void PrepareExcelWorkbook(int first) {
 bool FinishExcelTransfer() {
   std::string error;
   if (platform::SpreadsheetService().Finish(error)) return true;
-  PostLogMessage(LevelCritical, 1047,
-                 error.empty() ? std::string(kNotStarted)
-                               : std::string(kNotStarted) + " (" + error + ")");
+  // The user declined the workbook (cancelled where to keep it): nothing failed.
+  if (error.empty()) return false;
+  PostLogMessage(LevelCritical, 1047, std::string(kNotStarted) + " (" + error + ")");
   return false;
 }
 

@@ -15,6 +15,7 @@
 // Indices outside a grid are clamped; nothing here reads or writes outside a grid.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,9 +36,9 @@ void ReportGridCapped(std::string_view source);
 
 // --- table text files and settings sections ---
 
-// Writes the whole grid as a table text file. An existing file is backed up first (settings
-// store's BackupFile); the text goes to a temporary file beside the target that is then renamed
-// over it, so a failed write leaves the old file whole. 1, or -1 after the message box
+// Writes the whole grid as a table text file. The text goes to a temporary file beside the
+// target; once it is whole, the existing file is backed up (settings store's BackupFile) and the
+// new one renamed over it, so a failed write leaves the old file and its older backup whole. 1, or -1 after the message box
 // "File can not be saved" (caption "Table") when the file cannot be written, is read-only, or
 // its old version could not be kept as the backup.
 int SaveGridText(const platform::StringGrid& grid, const std::string& path);
@@ -95,7 +96,7 @@ void TabLineToGridRow(int col, int row, std::string_view line, platform::StringG
 // number of lines, growCols the column count to 1 + the TABs of the first line, neither beyond
 // the caps (MaxGridFileRows, MaxGridFileCols). True when lines or columns were left out for
 // the caps (the caller names the source in the message: ReportGridCapped).
-bool ListToGrid(const std::vector<std::string>& lines, platform::StringGrid& grid, bool growRows,
+bool ListToGrid(std::span<const std::string> lines, platform::StringGrid& grid, bool growRows,
                 bool growCols);
 
 // --- structure ---
@@ -152,7 +153,8 @@ int GridToExcel(const platform::StringGrid& grid, int sheet, const std::string& 
 void PrepareExcelWorkbook(int first);
 // The transfer command has ended: the spreadsheet hands the workbook to the user (written and
 // opened). A failure is posted as "MS Excel can not be started!" (level 2, ID 1047) with the
-// reason. Returns whether the work arrived.
+// reason; a workbook the user declined to keep (Cancel) posts nothing. Returns whether the work
+// arrived.
 bool FinishExcelTransfer();
 // The index StartExcel returned last (0 before).
 int ExcelWorkbookIndex();

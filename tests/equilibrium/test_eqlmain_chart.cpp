@@ -345,6 +345,90 @@ TEST_F(OrvantoChartTest, OneRecordOfTwoSeriesIsDrawnAsMarkersOnFittedAxes) {
   EXPECT_TRUE(charttext::MissingStepLabels(Chart()).empty());
 }
 
+// Two Y axes: G1 the x of water vapour beside nitrogen (a few hundredths to 0.5), G2 the
+// liquid water left (1 to 0 mol). Each axis in use is fitted to its own series after a
+// calculation and after a variation over T, not only the one that came into use last. The new
+// system follows an example without chart variables and File > Close: Y1 was then included
+// already, with no series and its Auto Size box as the example left it, and kept 0..100 (its
+// series a flat line at the bottom).
+TEST_F(OrvantoChartTest, EveryYAxisInUseIsFittedToItsSeries) {
+  ASSERT_TRUE(Chart().AutoSize());
+  ASSERT_EQ(m->EqlFileReader(QUOREL_SOURCE_DIR "/examples/1_methane_oxygen_3000K.eql"), 1);
+  session.dialogs.QueueMessageAnswer(platform::mrNo);
+  m->MnuClose->Click();
+  // N2 and water vapour in Gas1, liquid water in Liq.1; records T, x of H2O (g), n of H2O (l).
+  Fill(1, {{"N2 (g)", "1"}, {"H2O (g)", "0"}});
+  m->CreatePhaseWindow(3);
+  Fill(3, {{"H2O (l)", "1"}});
+  session.modal.QueueModal([](platform::Form& f) {
+    auto& d = dynamic_cast<TRcrdDefDlg&>(f);
+    d.CBState->UserSelect(0);  // T
+    d.ButtonAdd0->Click();
+    d.CBRow->UserSelect(2);  // H2O (g) x
+    d.CBCol->UserSelect(ColConc - 1);
+    d.ButtonAdd1->Click();
+    d.CBWnd->UserSelect(1);  // Liq.1: H2O (l) out
+    d.CBRow->UserSelect(1);
+    d.CBCol->UserSelect(ColOut - 1);
+    d.ButtonAdd1->Click();
+    d.ButtonAccept->Click();
+  });
+  m->BtnRecordVar->Click();
+  ASSERT_EQ(RcrdDefDlg->RecordVariableCount, 3);
+  ASSERT_EQ(RcrdDefDlg->SGR->Cells(RecFieldAddress, 3), "0x 01 03 02 01");
+  m->BtnGrfVar->Click();
+  ASSERT_EQ(Vars().CBY->Items().Count(), 4);
+  Vars().CBY->UserSelect(2);
+  Vars().ButtonAdd->Click();
+  Vars().PageControl1->UserSelectPage(Vars().TS[2]);
+  Vars().CBY->UserSelect(3);
+  Vars().ButtonAdd->Click();
+  Vars().ButtonOK->Click();
+  ASSERT_EQ(SeriesAssignment.count, 2);
+  ASSERT_TRUE(Chart().Axis[1].include);
+  ASSERT_TRUE(Chart().Axis[2].include);
+
+  // Both axes hold every point of their series, and the series fills at least a third of its
+  // axis (0..100 for x up to 0.5 fills a two-hundredth).
+  auto expectFitted = [&](const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_GT(Chart().Points.count, 0);
+    for (int k : {1, 2}) {
+      const ChartAxis& a = Chart().Axis[size_t(k)];
+      const int n = 10 * (k - 1) + 1;
+      double lo = 1e300, hi = -1e300;
+      for (int i = 0; i < Chart().Points.count; ++i) {
+        const double v = Chart().Points.columns[size_t(n)][size_t(i)];
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        EXPECT_GE(v, a.from) << k;
+        EXPECT_LE(v, a.to) << k;
+      }
+      if (hi > lo) EXPECT_GE(hi - lo, (a.to - a.from) / 3) << "G" << k << " " << a.from << ".." << a.to;
+      else EXPECT_LE(a.to - a.from, 2 * std::max(std::fabs(hi), 1e-3)) << "G" << k << " " << a.from << ".." << a.to;
+    }
+  };
+  Calculate("330");
+  ASSERT_TRUE(m->ResultsValidFlag) << Text(1570);
+  expectFitted("one calculation");
+
+  session.modal.QueueModal([this](platform::Form&) {
+    TCalcVarDlg& v = *windows->Variation;
+    v.ClearVariationGrid();
+    v.SGV->SetRowCount(2);
+    const std::vector<std::string> row = {"1", "T", "300", "10", "370", "", "", "0x 00 00 00 00"};
+    for (int c = 0; c < int(row.size()); ++c) v.SGV->SetCells(c, 1, row[size_t(c)]);
+    v.CbxXax->SetChecked(true);
+    v.ButtonStart->Click();
+  });
+  m->MnuCalcVar->Click();
+  ASSERT_EQ(Chart().Points.count, 1 + 8);
+  expectFitted("a variation over T");
+  // Water vapour from a few hundredths to a half, the liquid from near 1 mol to none.
+  EXPECT_LT(Chart().Axis[1].to, 1.01);
+  EXPECT_LT(Chart().Axis[2].to, 1.51);
+}
+
 TEST_F(OrvantoChartTest, EveryCalculationIsPlotted) {
   MethaneWithRecords();
   PlotCO2OverT();

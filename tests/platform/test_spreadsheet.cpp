@@ -243,16 +243,19 @@ TEST_F(XlsxTest, FailuresToWriteOrOpenAreReturned) {
     EXPECT_TRUE(opened_.empty());
   }
   {
-    // No program opens it and the user cancels the question where to keep it.
+    // No program opens it and the user cancels the question where to keep it: declined, which
+    // is no failure (no reason), and the workbook is dropped, so no later command asks for it.
     HeadlessSession session;
     XlsxSpreadsheet s(Recorder(false), dir_);
     ASSERT_TRUE(s.Start());
     s.SetVisible(true);
     ASSERT_TRUE(s.AddWorkbook());
-    std::string error;
+    std::string error = "before";
     EXPECT_FALSE(s.Finish(error));
-    EXPECT_NE(error.find("Cannot open"), std::string::npos) << error;
-    EXPECT_TRUE(fs::exists(dir_ + "/Book1.xlsx"));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(session.dialogs.file_requests.size(), 1u);
+    EXPECT_EQ(s.WorkbookCount(), 0);
+    EXPECT_TRUE(s.Finish(error)) << error;
     EXPECT_EQ(session.dialogs.file_requests.size(), 1u);
   }
 }
@@ -303,12 +306,22 @@ TEST_F(XlsxTest, AWorkbookNoProgramOpensLeavesNothingInTheTemporaryFolder) {
   EXPECT_TRUE(s.Folder().empty());
   EXPECT_EQ(s.Books()[0].WrittenPath, dir_ + "/kept.xlsx");
   EXPECT_EQ(WorkbookSheetCells(dir_ + "/kept.xlsx", 1), (std::map<std::string, std::string>{{"A1", "x"}}));
-  // The next one is cancelled: nothing is kept, nowhere.
+  // The next one is cancelled: nothing is kept, nowhere, and nothing is left to ask for.
   ASSERT_TRUE(s.AddWorkbook());
   session.dialogs.QueueFileCancel();
   EXPECT_FALSE(s.Finish(error));
-  EXPECT_EQ(error, "Cannot open \"Book2.xlsx\" with the desktop's spreadsheet program");
+  EXPECT_EQ(error, "");
   EXPECT_EQ(opened_.size(), 2u);
+  EXPECT_TRUE(fs::is_empty(temp));
+  EXPECT_EQ(s.WorkbookCount(), 1);
+  EXPECT_EQ(s.WorkbookName(1), "Book1");
+  // A third workbook asks for itself alone.
+  ASSERT_TRUE(s.AddWorkbook());
+  EXPECT_EQ(s.WorkbookName(2), "Book3");
+  session.dialogs.QueueFileCancel();
+  EXPECT_FALSE(s.Finish(error));
+  EXPECT_EQ(session.dialogs.file_requests.size(), 3u);
+  EXPECT_EQ(session.dialogs.file_requests[2].FileName, "Book3.xlsx");
   EXPECT_TRUE(fs::is_empty(temp));
   if (old) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
 }

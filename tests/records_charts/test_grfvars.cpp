@@ -550,3 +550,44 @@ TEST_F(ChartVariablesTest, SetAsXAndAutoSizeFromTheTable) {
   EXPECT_DOUBLE_EQ(chart->Axis[1].to, 40);
   EXPECT_EQ(chart->Axis[1].tiles, 4);
 }
+
+// Two Y axes of a new system, 0.03..0.5 and 0..1, are both fitted, whatever Auto Size boxes the
+// system before left: a chart that left Y1 unused unticks its box, and the new system's reset
+// includes Y1 again before any series lies on it.
+TEST_F(ChartVariablesTest, EveryAxisThatComesIntoUseIsFitted) {
+  chart->BtnGraFit->SetDown(true);
+  chart->Axis[1].include = false;
+  chart->BtnGraFitClick(nullptr);
+  ASSERT_FALSE(para->AutoSizeBox[1]->Checked());
+  vars->ResetGraphicVariables();
+  ASSERT_TRUE(chart->Axis[1].include);
+
+  SetHeaders({"C", "T", "x H2O (g)", "n H2O (l)"});
+  vars->FillFieldCombos();
+  table->SetRowCount(4);
+  const char* rows[3][4] = {{"1", "300", "0.03", "1"}, {"2", "330", "0.17", "0.79"}, {"3", "360", "0.5", "0"}};
+  for (int r = 1; r <= 3; ++r)
+    for (int c = 0; c < 4; ++c) table->SetCells(c, r, rows[r - 1][c]);
+  Add(1, 2);
+  Add(2, 3);
+  vars->CBX->UserSelect(1);
+  vars->ButtonOK->Click();
+  vars->AutoSizeFromRecordTable();
+  struct Expected {
+    int axis;
+    double lo, hi;
+  } expected[] = {{1, 0.03, 0.5}, {2, 0, 1}};
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.axis);
+    const ChartAxis& a = chart->Axis[size_t(e.axis)];
+    EXPECT_TRUE(para->AutoSizeBox[size_t(e.axis)]->Checked());
+    EXPECT_LE(a.from, e.lo);
+    EXPECT_GE(a.from, 0);
+    EXPECT_GE(a.to, e.hi);
+    EXPECT_LE(a.to, 1.2 * e.hi);
+  }
+  // A box the user unticks on an axis in use stays unticked when the variables are applied again.
+  para->AutoSizeBox[1]->SetChecked(false);
+  vars->ButtonOKClick(nullptr);
+  EXPECT_FALSE(para->AutoSizeBox[1]->Checked());
+}

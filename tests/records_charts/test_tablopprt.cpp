@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -873,6 +874,37 @@ TEST_F(RecordTableExcel, WithoutASpreadsheetProgram) {
   Popup(w->ToMSExcel1);
   EXPECT_EQ(Ids(), (std::vector<int>{1297, 1047}));
   EXPECT_EQ(log.sink.messages[1].text, "MS Excel can not be started!");
+}
+
+// No spreadsheet program on the desktop: each "To Ms Excel" asks once where to keep its
+// workbook; Cancel writes nothing, says no error and leaves nothing to ask for next time.
+TEST_F(RecordTable, ToExcelCancelledWithoutASpreadsheetProgramAsksOncePerUse) {
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  const std::string temp = dir + "/tmp";
+  fs::create_directories(temp);
+  setenv("TMPDIR", temp.c_str(), 1);
+  quorel::ResetExcelTransfer();
+  {
+    ScopedSpreadsheetService xlsx(std::make_unique<XlsxSpreadsheet>([](const std::string&) { return false; }));
+    Fill(SGT(), {{"C", "T"}, {"1", "300"}});
+    for (int use = 1; use <= 3; ++use) {
+      SCOPED_TRACE(use);
+      session.dialogs.QueueFileCancel();
+      Popup(w->ToMSExcel1);
+      ASSERT_EQ(session.dialogs.file_requests.size(), size_t(use));
+      EXPECT_EQ(session.dialogs.file_requests.back().DialogKind, FileDialogKind::Save);
+      EXPECT_EQ(session.dialogs.file_requests.back().FileName, "Book" + std::to_string(use) + ".xlsx");
+      EXPECT_TRUE(fs::is_empty(temp));
+    }
+  }
+  quorel::ResetExcelTransfer();
+  if (old) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
+  EXPECT_TRUE(session.AllUsed());
+  for (const auto& m : log.sink.messages) {
+    EXPECT_GT(m.level, 2) << m.id << " " << m.text;
+    EXPECT_NE(m.id, 1373) << "a declined transfer is not completed";
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

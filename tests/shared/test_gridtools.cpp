@@ -229,6 +229,54 @@ TEST(GridCaps, FilesSectionsAndPastesStopAtTheCapsAndSaySo) {
   EXPECT_TRUE(log.sink.messages.empty());
 }
 
+// One line of a million TABs (an 80 MB one once took gigabytes: it was cut into all its cells
+// before the cap applied) fills the columns a grid can hold, no more: a table file, a section
+// whose first line sets the columns, and rows of a grid of fixed columns.
+TEST(GridCaps, ALongLineOfTabsGivesAtMostTheColumnCap) {
+  platform::HeadlessSession session;
+  quorel::ScopedLogRecorder log;
+  TempDir dir;
+  const std::string line = std::string(1'000'000, '\t') + "x";
+  const std::string capped = ": only the first 65536 rows and 1024 columns are read";
+  const int cap = quorel::MaxGridFileCols;
+
+  const std::string asc = dir / "long.asc";
+  WriteBytes(asc, "a\tb\r\n" + line + "\r\n");
+  StringGrid table;
+  EXPECT_EQ(quorel::LoadGridText(asc, 0, table, true, 0), 2);
+  EXPECT_EQ(table.ColCount(), cap);
+  EXPECT_EQ(table.Cells(1, 0), "b");
+  EXPECT_EQ(table.Cells(cap - 1, 1), "");
+  ASSERT_EQ(log.sink.messages.size(), 1u);
+  EXPECT_EQ(log.sink.messages[0].text, asc + capped);
+
+  quorel::SettingsReader& store = quorel::SettingsStore();
+  store.ResetSettingsCache();
+  const std::string eql = dir / "long.eql";
+  WriteBytes(eql, "[Records]\r\n" + line + "\r\n1\t2\r\n[Gas1]\r\nDesc=Gas\r\nCO2 (g)\t1\r\n" + line + "\r\n");
+  ASSERT_EQ(store.OpenSettingsFile(eql), 1);
+  StringGrid records;
+  ASSERT_TRUE(quorel::LoadGridFromSection(records, "Records"));
+  EXPECT_EQ(records.ColCount(), cap);
+  EXPECT_EQ(records.RowCount(), 2);
+  EXPECT_EQ(records.Cells(1, 1), "2");
+  EXPECT_EQ(log.sink.messages.back().text, eql + " [Records]" + capped);
+
+  // A grid of fixed columns takes the first cells of each line.
+  ASSERT_GT(store.SelectSection("Gas1"), 1);
+  const std::vector<std::string>& gas = store.SectionLines();
+  StringGrid phase;
+  phase.SetColCount(10);
+  phase.SetRowCount(2);
+  EXPECT_FALSE(quorel::ListToGrid(std::span(gas).subspan(2), phase, true, false));
+  EXPECT_EQ(phase.ColCount(), 10);
+  EXPECT_EQ(phase.RowCount(), 2);
+  EXPECT_EQ(phase.Cells(1, 0), "1");
+  EXPECT_EQ(phase.Cells(9, 1), "");
+  quorel::TabLineToGridRow(9, 0, line, phase);
+  EXPECT_EQ(phase.Cells(9, 0), "");
+}
+
 TEST(TableTextFile, MissingFileIsMinusOne) {
   StringGrid grid;
   EXPECT_EQ(quorel::LoadGridText(kFixtures + "no such file.asc", 0, grid, true, 0), -1);
@@ -325,7 +373,7 @@ TEST(GridLines, TabLineToGridRowAndListToGrid) {
   StringGrid list;
   list.SetColCount(1);
   list.SetRowCount(1);
-  quorel::ListToGrid({"h1\th2\th3", "1\t2"}, list, true, true);
+  quorel::ListToGrid(std::vector<std::string>{"h1\th2\th3", "1\t2"}, list, true, true);
   EXPECT_EQ(Dump(list), (Table{{"h1", "h2", "h3"}, {"1", "2", ""}}));
 }
 
@@ -742,6 +790,13 @@ TEST_F(ExcelTransfer, FailuresAreNeverReportedAsCompleted) {
   xl_->AddWorkbookFails = true;
   EXPECT_FALSE(quorel::TransferGridsToExcel({{grid.get(), 1, ""}}, 1));
   EXPECT_EQ(Ids(), (std::vector<int>{1297, 1047}));
+
+  // The user declined the workbook (Cancel where to keep it): not completed, and no failure.
+  log_.sink.Clear();
+  xl_->AddWorkbookFails = false;
+  xl_->FinishDeclined = true;
+  EXPECT_FALSE(quorel::TransferGridsToExcel({{grid.get(), 1, ""}}, 1));
+  EXPECT_EQ(Ids(), (std::vector<int>{1297}));
 }
 
 TEST_F(ExcelTransfer, PrepareWorkbookKeepsOnlyTheFirstSheet) {

@@ -1,6 +1,6 @@
 // The savers (the settings store's SaveSettingsFile, the grid toolkit's SaveGridText and the
 // picture writers SaveBmp and SaveJpeg) and the readers on a failing disk: each failing step of a save leaves the old file whole and
-// no temporary file behind; a backup that cannot be copied keeps the old file under the backup
+// no temporary file behind, and the older backup as it was until the new file is whole; a backup that cannot be copied keeps the old file under the backup
 // name or stops the save; a read-only file is refused; a save killed anywhere leaves the old or
 // the new file, and the next save removes what it left; a read error reads nothing.
 #include <gtest/gtest.h>
@@ -104,14 +104,17 @@ TEST_F(SaveFaultTest, EachFailingStepLeavesTheOldFileWholeAndNoTemporaryFile) {
   for (const FailingStep& c : kFailingSteps) {
     SCOPED_TRACE(c.what);
     WriteBytes(sys, Bytes("old"));
+    WriteBytes(File("x.~sys"), Bytes("older"));
     WriteBytes(asc, "old\r\n");
+    WriteBytes(File("t.~asc"), "older\r\n");
     SettingsReader s;
     NewVersion(s, sys, "new");
     log_.sink.Clear();
     session_.dialogs.messages.clear();
     {
       FailingCalls calls;
-      // Only the new file's own temporary file fails; the backup is made.
+      // Only the new file's own temporary file fails (a disk with room for the backup's copy
+      // but not for the new file).
       calls.Fail(c.call, c.err, c.call == Call::Rename ? "x.sys" : "x.sys.~tmp");
       EXPECT_EQ(s.SaveSettingsFile(sys), -1);
       calls.Fail(c.call, c.err, c.call == Call::Rename ? "t.asc" : "t.asc.~tmp");
@@ -126,6 +129,12 @@ TEST_F(SaveFaultTest, EachFailingStepLeavesTheOldFileWholeAndNoTemporaryFile) {
     ASSERT_EQ(session_.dialogs.messages.size(), 1u);
     EXPECT_EQ(session_.dialogs.messages[0].text, "File can not be saved");
     EXPECT_EQ(Names(), (std::vector<std::string>{"t.asc", "t.~asc", "x.sys", "x.~sys"}));
+    // The backup is replaced only once the new file is whole beside the old one: a save that
+    // fails before keeps the older backup too; one whose last rename fails has put the file's
+    // own version there (nothing of either file is lost).
+    const bool whole = c.call == Call::Rename;
+    EXPECT_EQ(ReadBytes(File("x.~sys")), Bytes(whole ? "old" : "older"));
+    EXPECT_EQ(ReadBytes(File("t.~asc")), whole ? "old\r\n" : "older\r\n");
   }
 }
 
