@@ -437,8 +437,8 @@ class TGrfWnd : public platform::Form {
     double x1, y1, x2, y2;
   };
   std::vector<Segment> SeriesSegments(int n) const;
-  // The points of series n that have a value and no neighbour with one: a line series shows
-  // each as a marker.
+  // The points of series n that have a value and no neighbour with one elsewhere (none, or only
+  // at the same place): a line series shows each as a marker.
   std::vector<int> LonePoints(int n) const;
   // Text in the chart font, its points taken at the screen's scale (TextScale): unrotated two
   // points smaller, rotated (angle in tenths of a degree) with a cell height of the font's size

@@ -556,8 +556,14 @@ std::vector<int> TGrfWnd::LonePoints(int n) const {
     const std::size_t i = static_cast<std::size_t>(p);
     return !std::isnan(column[i]) && !std::isnan(Points.columns[0][i]);
   };
+  // A neighbour at the very same place (the same state calculated twice) makes no line either.
+  auto apart = [&](int p, int q) {
+    if (!has(q)) return false;
+    const std::size_t i = static_cast<std::size_t>(p), j = static_cast<std::size_t>(q);
+    return column[i] != column[j] || Points.columns[0][i] != Points.columns[0][j];
+  };
   for (int p = 0; p < Points.count; ++p)
-    if (has(p) && !has(p - 1) && !has(p + 1)) out.push_back(p);
+    if (has(p) && !apart(p, p - 1) && !apart(p, p + 1)) out.push_back(p);
   return out;
 }
 

@@ -516,6 +516,23 @@ TEST_F(ChartDrawTest, NewestPointOfAOnePointChart) {
   EXPECT_NEAR(Count(Plot(), kBlue), 2 * Plot().Width() / 10, 6);
 }
 
+// The same state calculated twice gives two records at one place: a line of them would have no
+// length, so each shows as a marker, until a point elsewhere makes a line.
+TEST_F(ChartDrawTest, PointsAtOnePlaceShowAsAMarker) {
+  SquareAxes();
+  ShowSeries(1);
+  chart->Series[1].penWidth = 2;
+  AddPoint(50, {{1, 50}});
+  AddPoint(50, {{1, 50}});
+  Draw(600, 400);
+  EXPECT_EQ(chart->LonePoints(1), (std::vector<int>{0, 1}));
+  EXPECT_GT(Count(Plot(), kBlue), 8);
+  AddPoint(60, {{1, 50}});
+  Draw(600, 400);
+  EXPECT_EQ(chart->LonePoints(1), (std::vector<int>{0}));  // a marker on the line's end
+  EXPECT_GE(Count(Plot(), kBlue), 2 * Plot().Width() / 10 - 6);
+}
+
 TEST_F(ChartDrawTest, HooksRunBeforeThePerColumnCallsAndAfter) {
   SquareAxes();
   chart->Axis[0].from = 300;
