@@ -43,8 +43,9 @@ AxisFit RoundLinearFit(double lo, double hi, int maxTiles) {
   if (WithoutSpread(lo, hi)) {
     // One value: one round step on either side where the value lies on such a step, the
     // largest of half to a twentieth of its decade (3000: 2500..3500, 310: 300..320); else the
-    // one step of a twentieth of its decade that holds it (-110527: -115000..-110000); -1..1
-    // about 0. No end is more than a step from the value.
+    // one step of a twentieth of its decade that holds it (-110527: -115000..-110000), and the
+    // step beside it where the value lies within a tenth of a step of the end between them, so
+    // that its marker is not cut by the plot's edge (1950.44: 1900..2000); -1..1 about 0.
     const double v = (lo + hi) / 2;
     if (v == 0) return AxisFit{-1, 1, 2};
     const int e = static_cast<int>(std::floor(std::log10(std::fabs(v))));
@@ -55,6 +56,9 @@ AxisFit RoundLinearFit(double lo, double hi, int maxTiles) {
       return AxisFit{StepMultiple(n - 1, m, e + d), StepMultiple(n + 1, m, e + d), 2};
     }
     const double n = std::floor(v / StepMultiple(1, 5, e - 2));
+    const double within = v / StepMultiple(1, 5, e - 2) - n;  // where in its step, 0..1
+    if (within < 0.1) return AxisFit{StepMultiple(n - 1, 5, e - 2), StepMultiple(n + 1, 5, e - 2), 2};
+    if (within > 0.9) return AxisFit{StepMultiple(n, 5, e - 2), StepMultiple(n + 2, 5, e - 2), 2};
     return AxisFit{StepMultiple(n, 5, e - 2), StepMultiple(n + 1, 5, e - 2), 1};
   }
   const double span = hi - lo;

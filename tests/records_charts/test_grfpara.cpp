@@ -276,6 +276,9 @@ TEST_F(FormatDialogTest, FitsAreRoundAndTight) {
       {310, 310, 10, 300, 320, 2},
       {3000, 3000, 10, 2500, 3500, 2},
       {-110527, -110527, 10, -115000, -110000, 1},
+      // ... and the step beside it where the value lies next to their common end.
+      {1950.44, 1950.44, 10, 1900, 2000, 2},
+      {-114800, -114800, 10, -120000, -110000, 2},
       {0, 0, 10, -1, 1, 2},
       {0, 37, 10, 0, 40, 4},
       {0, 10, 10, 0, 10, 5},
@@ -306,10 +309,12 @@ TEST_F(FormatDialogTest, FitsAreRoundAndTight) {
       EXPECT_LT(f.to - c.hi, step);
       EXPECT_GE(c.hi - c.lo, (f.to - f.from) / 2);
     } else {
-      EXPECT_LT(f.from, c.lo);
-      EXPECT_GT(f.to, c.hi);
-      EXPECT_LE(c.lo - f.from, step * (1 + 1e-12));
-      EXPECT_LE(f.to - c.hi, step * (1 + 1e-12));
+      // One value lies inside, a tenth of a step at least from either end, and no more than a
+      // step and a tenth from it.
+      EXPECT_GE(c.lo - f.from, step * (0.1 - 1e-12));
+      EXPECT_GE(f.to - c.hi, step * (0.1 - 1e-12));
+      EXPECT_LE(c.lo - f.from, step * (1.1 + 1e-12));
+      EXPECT_LE(f.to - c.hi, step * (1.1 + 1e-12));
     }
   }
   // Log: 0.02 .. 80 fits 0.01 .. 100 with 4 tiles, kept as logarithms; 14 decades in room for
