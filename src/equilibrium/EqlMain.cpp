@@ -339,8 +339,8 @@ TEqlMainWnd::TEqlMainWnd(Component* owner) : Form(owner, "EqlMainWnd") {
   BtnRecords->OnClick = [this](Component*) { ShowRecorder(); };
   MnuWinRecords->OnClick = BtnRecords->OnClick;
   MnuWindow->OnClick = [this](Component*) { RefreshWindowMenu(); };
-  for (const auto& [item, form] : openWindowItems_)
-    item->OnClick = [form](Component*) {
+  for (const auto& entry : openWindowItems_)
+    entry.first->OnClick = [form = entry.second](Component*) {
       Form* f = form();
       if (!f) return;
       if (f->GetWindowState() == WindowState::Minimized) f->SetWindowState(WindowState::Normal);
