@@ -432,13 +432,16 @@ int TEqlMainWnd::EqlFileReader(const std::string& given) {
 
   // Records, record variables, the variation, relations and the chart.
   if (TablOprtWnd && LoadGridFromSection(*TablOprtWnd->SGT, "Records")) {
-    // Records without a title or a value beside their numbers (a system without record
-    // variables) leave the Recorder with its number column alone, as it was written.
+    // No record and no title beside the numbers' (a system without record variables): the
+    // Recorder of a new system, its number column alone, as such a system writes it.
     StringGrid& g = *TablOprtWnd->SGT;
     bool blank = true;
-    for (int c = 1; c < g.ColCount() && blank; ++c)
-      for (int r = 0; r < g.RowCount() && blank; ++r) blank = Trim(g.Cells(c, r)).empty();
-    if (blank) g.SetColCount(1);
+    for (int c = 0; c < g.ColCount() && blank; ++c)
+      for (int r = c == 0 ? 1 : 0; r < g.RowCount() && blank; ++r) blank = Trim(g.Cells(c, r)).empty();
+    if (blank) {
+      g.SetColCount(1);
+      g.SetRowCount(2);
+    }
   }
   RecordAddressSnapshot.clear();
   if (RcrdDefDlg) {
