@@ -134,7 +134,9 @@ void TInfoDlg::UpdateRecentFiles(std::string_view path) {
       const std::vector<std::string> lines = store.SectionLines();
       for (size_t i = 1; i < lines.size(); ++i) {
         std::string t = SettingsTrim(lines[i]);
-        if (!t.empty()) RecentFilesList.push_back(ExpandProgramPath(ProgramFolderPath, t));
+        // A line that, written back indented, would begin a section of its own ("\t[Graphic]")
+        // names no file.
+        if (!t.empty() && !IsSectionHeaderLine("  " + t)) RecentFilesList.push_back(ExpandProgramPath(ProgramFolderPath, t));
       }
     }
   } else if (path != "*") {
