@@ -590,6 +590,7 @@ int EvaluateTableRow(TPSubstWnd& w, char code, double P, double T) {
   // solid names the row's reason when no phase is left.
   std::array<std::string, 3> why;
   std::array<bool, 3> whyNoted{};
+  auto noDataset = [&](int p) { why[p] = "no dataset of " + w.SubstanceName + " " + std::string(SubstancePhaseKeys[p]); };
   auto aboveTc = [&](int p, const DatasetRecord& r) {
     why[p] = r.Name + " " + std::string(SubstancePhaseKeys[p]) + " lies above its Tc = " + FloatToShortText(r.Tc) + " K";
     whyNoted[p] = !any;  // the range run's note of a (l) or (s) run names it
@@ -600,7 +601,7 @@ int EvaluateTableRow(TPSubstWnd& w, char code, double P, double T) {
     if (PhaseDatasets[p].Row > 0 && r.Tc > 0 && T > r.Tc)
       aboveTc(p, r);  // a solid left out for the rest of the run
     else
-      why[p] = "no dataset of " + w.SubstanceName + " " + std::string(SubstancePhaseKeys[p]);
+      noDataset(p);
   }
   if (wanted[PhaseSolid] && solid.Tc > 0 && T > solid.Tc) {
     aboveTc(PhaseSolid, solid);
@@ -629,7 +630,7 @@ int EvaluateTableRow(TPSubstWnd& w, char code, double P, double T) {
     PhaseDatasetEntry& entry = PhaseDatasets[p];
     if (entry.Row <= 0) {
       wanted[p] = false;
-      why[p] = "no dataset of " + w.SubstanceName + " " + std::string(SubstancePhaseKeys[p]);
+      noDataset(p);
       continue;
     }
     const DatasetRecord& r = entry.Record;
@@ -1061,8 +1062,7 @@ void TPSubstWnd::WriteRow(int code, int& r, int& previousCode, double P, double 
     // error and shows no values. (A row extrapolated itself never gets here: the run shows it
     // without values.) A rising pressure condenses: no error.
     if (CbxTP->ItemIndex() != 1 && previousCode < code && PreviousRowExtrapolated && PreviousValueRow > 0) {
-      PostLogMessage(LevelError, 994,
-                     "Extremly extrapolations cause errors at T :" + FloatToShortText(PreviousRowT - TemperatureOffset));
+      PostExtrapolationError(PreviousRowT);
       SetTableCell(ColPhase, PreviousValueRow, BeyondDataText);
       for (int c = ColVariable + 1; c < SubstanceColumnCount; ++c) SetTableCell(c, PreviousValueRow, " ");
     }
@@ -1081,12 +1081,16 @@ void TPSubstWnd::WriteRow(int code, int& r, int& previousCode, double P, double 
   PreviousValueRow = r;
 }
 
+void TPSubstWnd::PostExtrapolationError(double T) const {
+  PostLogMessage(LevelError, 994, "Extremly extrapolations cause errors at T :" + FloatToShortText(T - TemperatureOffset));
+}
+
 bool TPSubstWnd::TowardsTheSolidBeyondData(int code, int previousCode, double T) {
   // With the temperature held, a rising pressure condenses the substance: no error there.
   if (CbxTP->ItemIndex() == 1) return false;
   if (!(previousCode > 0 && code > previousCode && SelectedDataset.RangeStatus != RangeInside)) return false;
   if (!ExtrapolationErrorPosted) {
-    PostLogMessage(LevelError, 994, "Extremly extrapolations cause errors at T :" + FloatToShortText(T - TemperatureOffset));
+    PostExtrapolationError(T);
     ExtrapolationErrorPosted = true;
   }
   NoPhaseReason = "its phase would be " + SelectedDataset.Name + " " + SelectedDataset.Phase +

@@ -503,6 +503,8 @@ class TPSubstWnd : public platform::Form {
   // extrapolated to T: an error of the data (said once per run, ID 994), the row shows no
   // values. With the temperature held and the pressure rising, condensing is no error.
   bool TowardsTheSolidBeyondData(int code, int previousCode, double T);
+  // E:994, the data extrapolated beyond their range fail at T [K].
+  void PostExtrapolationError(double T) const;
   // The notes of the rows of a run: a row whose values are impossible (its text of the running
   // variable), and a row shown with the values of SelectedDataset at T.
   void NoteImpossibleRow(const std::string& text);
